@@ -1,0 +1,39 @@
+# Every target installs the missing Debian packages first (scripts/install-deps.sh).
+JOBS ?= $(shell nproc)
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+
+.PHONY: deps configure build demo test test-fast asan fuzz bench clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+# Plays the demo game: in a window when there is a display, otherwise headless with pictures.
+demo: build
+	@bash scripts/play-demo.sh $(BUILD)
+
+# Every test, then the unit tests once more under AddressSanitizer + UndefinedBehaviorSanitizer.
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory asan
+
+asan: deps
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNEM_SANITIZE=ON -DNEM_BUILD_BENCH=OFF -DNEM_BUILD_DEMO=OFF > /dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -L unit
+
+bench: build
+	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && "$$b"; done
+
+fuzz: deps
+	@CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNEM_BUILD_FUZZ=ON -DNEM_BUILD_BENCH=OFF -DNEM_BUILD_DEMO=OFF > /dev/null
+	@cmake --build build-fuzz -j $(JOBS)
+
+clean:
+	@rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz

@@ -1,0 +1,24 @@
+// The modal system screens (save/load, settings, galleries, message box, logo). Filled in by the
+// system-screen work; until then a mode does not start and reports -1.
+#pragma once
+
+#include <string_view>
+
+namespace nem {
+
+class CNemBase;
+
+enum class ModeId { kLogo, kSave, kLoad, kCG, kBGM, kH, kMovie, kEnd, kMsg, kConfig, kStigma };
+
+class Modes {
+ public:
+  explicit Modes(CNemBase& nem) : nem_(nem) {}
+  // Runs a screen modally; its result, or -1 when it does not start or the window closed.
+  int Run(ModeId id, int arg = 0) { return -1; }
+  bool Exists(ModeId id) const { return false; }
+
+ private:
+  [[maybe_unused]] CNemBase& nem_;
+};
+
+}  // namespace nem
