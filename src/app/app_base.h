@@ -29,6 +29,10 @@ class CAppBase : public IWinHook {
 
   intptr_t OnMessage(const platform::Message& message) override;
 
+  // ---- window, display modes, menu and quit question (window/input work) ----------------------
+  // (declared and defined by src/app/app_hooks.cpp, display_mode.cpp, menu.cpp)
+  // ---- end of window section -------------------------------------------------------------------
+
   platform::Platform& platform() { return platform_; }
   CWindow& window() { return *window_; }
   CNemBase& nem() { return *nem_; }

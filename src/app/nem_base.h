@@ -62,6 +62,10 @@ class CNemBase : public IWinHook {
 
   intptr_t OnMessage(const platform::Message& message) override;
 
+  // ---- window hooks, menu commands and input dispatch (window/input work) ---------------------
+  // (defined in src/app/nem_hooks.cpp, dispatch_input.cpp)
+  // ---- end of window section -------------------------------------------------------------------
+
   platform::Platform& platform();
   CAppBase& app() { return app_; }
   CKeyManager& input() { return *input_; }

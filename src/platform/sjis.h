@@ -16,3 +16,8 @@ std::string Utf8ToSjis(std::string_view utf8);
 bool Utf8ToSjisStrict(std::string_view utf8, std::string& out);
 
 }  // namespace nem
+
+namespace nem {
+// The engine's own message texts are written in UTF-8 in the source and shown in Shift-JIS.
+inline std::string Sjis(std::string_view utf8) { return Utf8ToSjis(utf8); }
+}  // namespace nem
