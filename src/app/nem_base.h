@@ -29,6 +29,7 @@ class CKeyManager;
 struct BlendTables {
   uint8_t multiply[256][256];       // [a][v] = v * (a + 1) / 256
   uint8_t blend[256][256][256];     // [a][s][d] = min(255, mul[a][s] + mul[255 - a][d])
+  uint8_t product[256][256];        // [i][j] = i * j / 255, used by the transitions
   void Fill();
 };
 
@@ -97,6 +98,8 @@ class CNemBase : public IWinHook {
   int frame_toggle = 0;
   int start_flag = 0;           // stored in saved games
   uint32_t last_pass_tick = 0;
+  std::string title;            // the game's title text (Shift-JIS, at most 28 bytes): caption
+  int initial_display_mode = 0; // display mode chosen by the system start-up
 
   std::unique_ptr<BlendTables> tables;
 

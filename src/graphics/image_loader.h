@@ -8,6 +8,8 @@ class CNemBase;
 class ImageLoader {
  public:
   explicit ImageLoader(CNemBase& nem) : nem_(nem) {}
+  bool AllocateBuffers() { return true; }
+  void FreeBuffers() {}
 
  private:
   [[maybe_unused]] CNemBase& nem_;

@@ -18,6 +18,9 @@ class TextSystem {
   void ResetWindows() {}            // every window: column/line 0, cursor at margins, closed
   void ResetCurrentWindow() {}      // the current window only (load reset)
   void ResetPrinterState() {}       // quotation depth, auto deadline, character count, voice name
+  void ResetQuotation() {}          // quotation depth only (load reset)
+  void BuildFontList() {}
+  void StartFontRenderer() {}
   void HoverUpdate() {}             // pointer over window buttons and choices
   void RunPrinter() {}              // the text printer (screen effect 75)
   void OnDecidePress() {}

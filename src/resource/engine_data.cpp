@@ -1,0 +1,63 @@
+#include "resource/engine_data.h"
+
+#include "app/app_base.h"
+#include "app/nem_base.h"
+#include "platform/sjis.h"
+
+namespace nem {
+
+bool SystemStartup(CNemBase& nem) {
+  platform::Platform& platform = nem.platform();
+  const platform::DesktopInfo desktop = platform.display().Desktop();
+
+  // The title text is the caption and is shown by the version dialog; at most 28 bytes.
+  nem.title = Sjis(NEM_TITLE).substr(0, 28);
+
+  if (desktop.bits_per_pixel == 8) {
+    platform.dialogs().MessageBox(Sjis("中止"), Sjis("65536色以上のカラーモードでお楽しみ下さい。"),
+                                  platform::BoxButtons::kOk, platform::BoxIcon::kError);
+    return false;
+  }
+
+  nem.persist.LoadSystemFile();
+  nem.persist.LoadGlobalFile();
+  nem.persist.LoadReadText();
+
+  // A desktop exactly as wide as the game starts in full screen.
+  nem.initial_display_mode = nem.persist.display_mode;
+  if (nem.initial_display_mode == 0 && desktop.width == 1280) nem.initial_display_mode = 1;
+
+  nem.text.BuildFontList();
+  nem.persist.BuildSlotList();
+  nem.frame_toggle = 0;
+  return true;
+}
+
+void EngineDataStartup(CNemBase& nem) {
+  nem.resources.OpenArchives();
+  nem.sound.Startup();
+  nem.script.play_mode = 0;
+
+  nem.screens.Create();
+  nem.text.StartFontRenderer();
+  if (nem.initial_display_mode != 0) nem.platform().display().SetDisplayMode(nem.initial_display_mode);
+  nem.screens.ClearAll();
+
+  nem.images.AllocateBuffers();
+
+  nem.save_allowed = 0;
+  nem.load_allowed = 0;
+  nem.script.LoadStart();
+  nem.step_routine = CNemBase::StepRoutine::kReset;
+}
+
+void EngineDataShutdown(CNemBase& nem) {
+  nem.sound.Shutdown();
+  nem.persist.SaveReadText();
+  nem.persist.SaveSystemFile();
+  nem.images.FreeBuffers();
+  nem.screens.Release();
+  nem.resources.CloseArchives();
+}
+
+}  // namespace nem
