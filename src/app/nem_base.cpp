@@ -13,6 +13,8 @@ CNemBase::CNemBase(CAppBase& app)
       screens(*this),
       images(*this),
       scene(*this),
+      looks(*this),
+      buttons(*this),
       text(*this),
       sound(*this),
       persist(*this),

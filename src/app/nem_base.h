@@ -12,7 +12,9 @@
 #include "audio/sound_system.h"
 #include "graphics/image_loader.h"
 #include "graphics/scene.h"
+#include "graphics/screen_looks.h"
 #include "graphics/screens.h"
+#include "graphics/script_buttons.h"
 #include "persist/persistence.h"
 #include "platform/platform.h"
 #include "resource/resources.h"
@@ -77,6 +79,8 @@ class CNemBase : public IWinHook {
   Screens screens;
   ImageLoader images;
   Scene scene;
+  ScreenLooks looks;
+  ScriptButtons buttons;
   TextSystem text;
   SoundSystem sound;
   Persistence persist;

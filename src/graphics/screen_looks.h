@@ -1,0 +1,16 @@
+// Screen-wide looks: the colour filters, the raster wave and the overlay picture.
+#pragma once
+
+namespace nem {
+
+class CNemBase;
+
+class ScreenLooks {
+ public:
+  explicit ScreenLooks(CNemBase& nem) : nem_(nem) {}
+
+ private:
+  [[maybe_unused]] CNemBase& nem_;
+};
+
+}  // namespace nem

@@ -1,0 +1,16 @@
+// The script buttons and gauges of the scenario (title screens, menus) and the button wait.
+#pragma once
+
+namespace nem {
+
+class CNemBase;
+
+class ScriptButtons {
+ public:
+  explicit ScriptButtons(CNemBase& nem) : nem_(nem) {}
+
+ private:
+  [[maybe_unused]] CNemBase& nem_;
+};
+
+}  // namespace nem
