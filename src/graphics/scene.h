@@ -1,23 +1,121 @@
-// Sprites, layers, composition, effect queue, colour filters, raster wave, overlay, script
-// buttons and gauges.
+// The scene: the sprite table with its layers and animations, the composition of the four
+// screens, the effect queue and the transitions that bring a changed picture onto the screen.
 #pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "graphics/effect_queue.h"
+#include "graphics/image_record.h"
 
 namespace nem {
 
+class CBuffer;
 class CNemBase;
+
+// The x codes of the character command (named constants of the scripts).
+namespace xcode {
+inline constexpr int32_t kLeft = 0xFFF0, kCenter = 0xFFF1, kRight = 0xFFF2, kNon = 0xFFF3;
+}
+
+// What a saved game keeps of one sprite: sixteen 32-bit words.
+struct SpriteSaveFields {
+  std::string name;  // empty: no picture
+  int32_t x = 0, y = 0, strip = 0, frame = 0, layer = 0, blend = 0, anchor = 0;
+  uint32_t pattern = 0;
+};
+using SpriteSaveBlock = std::array<uint32_t, 16>;
+SpriteSaveBlock WriteSpriteSaveBlock(const ImageRecord& record);
+SpriteSaveFields ReadSpriteSaveBlock(const SpriteSaveBlock& block);
+
+// The random generator of the blinking eyes: a linear congruential generator whose state is
+// engine state (reseeded from the clock at every new blink wait).
+struct BlinkRandom {
+  uint32_t state = 1;
+  void Seed(uint32_t seed) { state = seed; }
+  int32_t Next() {
+    state = state * 214013u + 2531011u;
+    return static_cast<int32_t>((state >> 16) & 0x7FFF);
+  }
+};
 
 class Scene {
  public:
-  explicit Scene(CNemBase& nem) : nem_(nem) {}
-  void ClearEffectQueue() {}
-  void ResetSprites() {}
-  void ResetButtonsAndGauges() {}
-  void HoverUpdate() {}
-  void ScreenUpdate() {}
-  int CurrentEffect() const { return 0; }
+  explicit Scene(CNemBase& nem);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  // ---- called by the engine core --------------------------------------------------------------
+  void ClearEffectQueue() { effects.Clear(); }
+  // Every sprite: no picture, placed at 0, 0, no extra strip frames.
+  void ResetSprites();
+  void ResetButtonsAndGauges();
+  void HoverUpdate();
+  // The periodic update: runs the effects (or the idle animation) and presents what changed.
+  void ScreenUpdate();
+  int CurrentEffect() const { return effects.CurrentEffect(); }
+
+  // ---- the sprite table -----------------------------------------------------------------------
+  bool HasTable() const { return !sprites_.empty(); }
+  int SpriteCount() const { return static_cast<int>(sprites_.size()); }
+  ImageRecord* Sprite(int number);
+  const ImageRecord* Sprite(int number) const;
+  // A new table of `count` empty sprites (count > 0), replacing the old one.
+  void CreateTable(int count);
+  // Item 1 size (w, h), 2 position (x, y), 4 layer, 5 blend, 6 anchor; `number` -1 addresses
+  // sprites 1 and up. False (and nothing changed) for a number outside the table.
+  bool Configure(int number, int item, int32_t v1, int32_t v2);
+  void ShowCharacter(int number, int32_t x_code, std::string_view name, int32_t y, int32_t frame,
+                     int32_t strip);
+  void HideCharacter(int number);
+  void ShowBackground(std::string_view name, int32_t x, int32_t y, bool event_picture);
+  void HideBackground();
+  void SelectPattern(int number, int32_t pattern);
+  // Puts a saved sprite back: reloads its picture and restores the saved fields.
+  void RestoreSprite(int number, const SpriteSaveFields& fields);
+
+  // ---- composition ----------------------------------------------------------------------------
+  // Draws one picture of the table (sprite `number`, or a button picture with number -1).
+  void DrawSprite(ImageRecord& record, int number, int32_t x, int32_t y, CBuffer& target, int32_t frame,
+                  int32_t strip, int32_t opacity, bool scene_flag);
+  // Recomposes the scene and back screens from the sprite table.
+  void RedrawAllSprites();
+  bool StepEffects();
+  bool IdleUpdate();
+
+  // ---- transitions ----------------------------------------------------------------------------
+  // The `ud` command: keeps the old picture, composes the new one and starts the transition.
+  void Ud(int32_t type, int32_t d, std::string_view rule_name);
+
+  EffectQueue effects;
+  // Set by sprite effects: the window code recomposes all pictures before it shows a window.
+  // (The picture-change and transition marks live in the script engine, which sets them.)
+  int redraw_pending = 0;
+  // Shown where sprite 0 has no picture (0x00BBGGRR).
+  uint32_t fill_colour = 0;
+  BlinkRandom random;
+  // The rule picture of the rule-image transition (1280 x 720 values).
+  ImageRecord rule;
 
  private:
-  [[maybe_unused]] CNemBase& nem_;
+  bool IsAnimated(const ImageRecord& record) const;
+  bool AnyAnimatedKind13() const;
+  int LastNormalSprite() const;
+  void CopyBackToWindow();
+  void FinishScene();
+  void DrawWeatherAndOverlay(CBuffer& target, bool advance);
+  void DrawKind2(ImageRecord& record, int32_t x, int32_t y, CBuffer& target, int32_t opacity);
+  bool TransitionStep();
+  void EndTransition();
+  void AdvanceAnimation(ImageRecord& record);
+
+  CNemBase& nem_;
+  std::vector<std::unique_ptr<ImageRecord>> sprites_;
 };
 
 }  // namespace nem

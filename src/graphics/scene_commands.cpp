@@ -1,0 +1,95 @@
+// The script commands of the sprites and the screen transitions: argument checks and messages.
+#include "graphics/scene_commands.h"
+
+#include "app/nem_base.h"
+#include "platform/sjis.h"
+
+namespace nem {
+
+namespace {
+
+constexpr const char* kDebug = "デバッグ";
+
+const ScriptArg& Arg(CNemBase& nem, int i) {
+  return nem.script.args[i];
+}
+int32_t Int(CNemBase& nem, int i) {
+  return nem.script.args[i].AsInt();
+}
+
+void Spr(CNemBase& nem) {
+  nem.scene.CreateTable(Int(nem, 0));
+}
+
+void Ch(CNemBase& nem) {
+  if (!nem.scene.Configure(Int(nem, 0), Int(nem, 1), Int(nem, 2), Int(nem, 3)))
+    nem.script.Report(kDebug, Sjis("ch コマンドのスプライト指定が間違っています。"));
+}
+
+void Bg(CNemBase& nem) {
+  const int item = Int(nem, 0);
+  if ((item == 1 || item == 2) && nem.scene.HasTable())
+    nem.scene.Configure(0, item, Int(nem, 1), Int(nem, 2));
+}
+
+void Chon(CNemBase& nem) {
+  if (!Arg(nem, 1).IsText()) {
+    nem.script.Report(kDebug, Sjis("chonコマンドに不正な引数が渡されました。"));
+    return;
+  }
+  nem.scene.ShowCharacter(Int(nem, 0), Int(nem, 2), Arg(nem, 1).s, Int(nem, 3), Int(nem, 4), Int(nem, 5));
+}
+
+void Choff(CNemBase& nem) {
+  nem.scene.HideCharacter(Int(nem, 0));
+}
+
+void ShowPicture(CNemBase& nem, bool event, const char* message) {
+  if (!Arg(nem, 0).IsText()) {
+    nem.script.Report(kDebug, Sjis(message));
+    return;
+  }
+  nem.scene.ShowBackground(Arg(nem, 0).s, Int(nem, 1), Int(nem, 2), event);
+}
+
+void Bgon(CNemBase& nem) {
+  ShowPicture(nem, false, "bgonコマンドに不正な引数が渡されました。");
+}
+void Cgon(CNemBase& nem) {
+  ShowPicture(nem, true, "cgonコマンドに不正な引数が渡されました。");
+}
+void Bgoff(CNemBase& nem) {
+  nem.scene.HideBackground();
+}
+
+void Anmnum(CNemBase& nem) {
+  nem.scene.SelectPattern(Int(nem, 0), Int(nem, 1));
+}
+
+void Ud(CNemBase& nem) {
+  const int32_t type = Int(nem, 0);
+  if (type == 2) {
+    const ScriptArg& name = Arg(nem, 1);
+    nem.scene.Ud(type, Int(nem, 2), name.IsText() ? std::string_view(name.s) : std::string_view());
+    return;
+  }
+  nem.scene.Ud(type, Int(nem, 1), {});
+}
+
+}  // namespace
+
+void RegisterSceneCommands(ScriptEngine& engine) {
+  engine.RegisterCommand(162, Spr);
+  engine.RegisterCommand(163, Ch);
+  engine.RegisterCommand(164, Bg);
+  engine.RegisterCommand(207, Ud);
+  engine.RegisterCommand(226, Chon);
+  engine.RegisterCommand(227, Choff);
+  engine.RegisterCommand(228, Bgon);
+  engine.RegisterCommand(229, Bgoff);
+  engine.RegisterCommand(230, Cgon);
+  engine.RegisterCommand(231, Bgoff);
+  engine.RegisterCommand(240, Anmnum);
+}
+
+}  // namespace nem

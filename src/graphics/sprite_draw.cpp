@@ -1,0 +1,225 @@
+// Drawing one sprite by its picture kind and blend mode, with the animations of the
+// multi-frame kinds.
+#include <algorithm>
+
+#include "app/nem_base.h"
+#include "graphics/blit.h"
+#include "graphics/image_record.h"
+#include "graphics/scene.h"
+#include "graphics/sprite.h"
+
+namespace nem {
+
+AnimRecord FindAnimRecord(const ImageRecord& record, int g) {
+  const std::span<const uint8_t> table(record.anim_table);
+  size_t offset = 0;
+  for (int i = 0; g >= 0; ++i) {
+    if (offset + 4 > table.size()) return {};
+    const size_t count = ReadLe16(table.data() + offset + 2);
+    if (offset + 4 + 2 * count > table.size()) return {};
+    if (i == g) return AnimRecord{table[offset + 1], table.subspan(offset + 4, 2 * count)};
+    offset += 4 + 2 * count;
+  }
+  return {};
+}
+
+int CurrentPatternFrame(const ImageRecord& s) {
+  const AnimRecord r = FindAnimRecord(s, s.pattern);
+  if (r.count() == 0) return 0;
+  return r.entry(std::min<size_t>(s.position, r.count() - 1));
+}
+
+void AdvancePattern(ImageRecord& record) {
+  const uint16_t count = FindAnimRecord(record, record.pattern).count();
+  record.position = count == 0 || record.position + 1 >= count ? 0 : record.position + 1;
+}
+
+namespace {
+
+bool Covers(int32_t x, int32_t y, int32_t w, int32_t h) {
+  return x <= 0 && y <= 0 && x + w >= 1280 && y + h >= 720;
+}
+
+// Blend modes of 32-bit pictures (kinds 32, 3 and the parts of kind 2).
+void Draw32(const CBuffer& src, CBuffer& dst, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sy,
+            int blend, int32_t opacity) {
+  switch (blend) {
+    case 1:
+      BlitAdd(src, dst, x, y, w, h, 0, sy);
+      break;
+    case 2:
+      BlitSilhouette(src, dst, x, y, w, h, 0, sy, 0, 0, 0);
+      break;
+    case 3:
+      BlitSilhouette(src, dst, x, y, w, h, 0, sy, 255, 255, 255);
+      break;
+    case 4:
+      BlitSubtract(src, dst, x, y, w, h, 0, sy);
+      break;
+    default:
+      BlitAlphaOpacity(src, dst, x, y, w, h, 0, sy, opacity);
+      break;
+  }
+}
+
+// The frame height and the first row of the selected frame of a still picture, kept inside it.
+void StillFrame(const ImageRecord& s, int32_t frame, int32_t strip, int32_t& frame_h, int32_t& row) {
+  const int32_t frames = std::max<int32_t>(strip, 0) + 1;
+  frame_h = s.height / frames;
+  const int32_t f = frame_h > 0 ? std::clamp<int32_t>(frame, 0, s.height / frame_h - 1) : 0;
+  row = f * frame_h;
+}
+
+}  // namespace
+
+void Scene::DrawSprite(ImageRecord& s, int number, int32_t x, int32_t y, CBuffer& target, int32_t frame,
+                       int32_t strip, int32_t opacity, bool scene_flag) {
+  opacity = std::clamp(opacity, 0, 255);
+  CBuffer& back = nem_.screens.back().buffer();
+  const bool to_back = &target == &back;
+  CBuffer& dst = to_back && scene_flag && s.layer == 0 ? nem_.screens.scene().buffer() : target;
+  if (s.layer == 2) opacity = std::clamp(nem_.persist.window_opacity * 255 / 100, 0, 255);
+  const int32_t w = s.width;
+  const size_t plane = static_cast<size_t>(std::max<int32_t>(w, 0)) * std::max<int32_t>(s.height, 0);
+  const int* mmx = dst.mmx();
+
+  switch (s.kind) {
+    case 24: {
+      int32_t fh = 0, row = 0;
+      StillFrame(s, frame, strip, fh, row);
+      if (s.pixels.size() < plane) break;
+      CBuffer src;
+      src.Wrap(w, 32, s.height, s.pixels.data(), mmx);
+      const bool covers = Covers(x, y, w, fh);
+      if (number == 0 && (!covers || opacity != 255)) BlitFill(dst, 0, 0, dst.width(), dst.height(), 0);
+      if (covers && s.blend == 1) {
+        if (number == 0) BlitFill(dst, 0, 0, dst.width(), dst.height(), 0);
+        BlitAdd(src, dst, x, y, w, fh, 0, row);
+      } else if (opacity == 255) {
+        BlitCopy(src, dst, x, y, w, fh, 0, row);
+      } else {
+        BlitOpacity(src, dst, x, y, w, fh, 0, row, opacity);
+      }
+      break;
+    }
+    case 32: {
+      int32_t fh = 0, row = 0;
+      StillFrame(s, frame, strip, fh, row);
+      if (s.pixels.size() < plane) break;
+      CBuffer src;
+      src.Wrap(w, 32, s.height, s.pixels.data(), mmx);
+      Draw32(src, dst, x, y, w, fh, row, s.blend, opacity);
+      break;
+    }
+    case 8:
+    case -8: {
+      int32_t fh = 0, row = 0;
+      StillFrame(s, frame, strip, fh, row);
+      if (s.indices.size() < plane || s.palette.size() < kPaletteBytes) break;
+      if (s.kind == -8 && s.alpha.size() < plane) break;
+      IndexedPicture pic{s.indices.data(), s.palette.data(), s.kind == -8 ? s.alpha.data() : nullptr, w,
+                         s.height};
+      BlitIndices(pic, dst, x, y, w, fh, 0, row);
+      break;
+    }
+    case 1: {
+      const int f = std::min<int>(CurrentPatternFrame(s), std::max<int>(s.frame_count, 1) - 1);
+      if (s.pixels.size() < plane * (static_cast<size_t>(f) + 1)) break;
+      const bool covers = Covers(x, y, w, s.height);
+      if (number == 0 && (!covers || s.blend == 1)) BlitFill(dst, 0, 0, dst.width(), dst.height(), 0);
+      CBuffer base, src;
+      base.Wrap(w, 32, s.height, s.pixels.data(), mmx);
+      src.Wrap(w, 32, s.height, s.pixels.data() + plane * f, mmx);
+      switch (s.blend) {
+        case 1:
+          BlitAddOverBase(src, base, dst, x, y, w, s.height, 0, 0);
+          break;
+        case 2:
+          BlitSilhouette(src, dst, x, y, w, s.height, 0, 0, 0, 0, 0);
+          break;
+        case 3:
+          BlitSilhouette(src, dst, x, y, w, s.height, 0, 0, 255, 255, 255);
+          break;
+        case 4:
+          BlitSubtractOverBase(src, base, dst, x, y, w, s.height, 0, 0);
+          break;
+        default:
+          BlitOverBase(src, base, dst, x, y, w, s.height, 0, 0);
+          break;
+      }
+      AdvancePattern(s);
+      break;
+    }
+    case 3: {
+      const int f = std::min<int>(CurrentPatternFrame(s), std::max<int>(s.frame_count, 1) - 1);
+      if (s.pixels.size() < plane * (static_cast<size_t>(f) + 1)) break;
+      CBuffer src;
+      src.Wrap(w, 32, s.height, s.pixels.data() + plane * f, mmx);
+      Draw32(src, dst, x, y, w, s.height, 0, s.blend, opacity);
+      AdvancePattern(s);
+      break;
+    }
+    case 2:
+      DrawKind2(s, x, y, dst, opacity);
+      break;
+    default:
+      break;
+  }
+
+  if (number >= 0 && to_back && number == LastNormalSprite()) FinishScene();
+}
+
+void Scene::DrawKind2(ImageRecord& s, int32_t x, int32_t y, CBuffer& dst, int32_t opacity) {
+  if (s.groups.empty()) return;
+  const int blend = s.blend;
+  const int32_t k = blend == 5 ? 127 : opacity;
+  const size_t part_count = s.frame_count;
+  // Draws part (or restore patch) `index` of the part table at (px, py). The parts of a group,
+  // and its patch, have the group's rectangle; the base parts cover the picture.
+  auto draw_part = [&](size_t index, int32_t px, int32_t py, int32_t pw, int32_t ph) {
+    if (index >= s.parts.size() || pw <= 0 || ph <= 0) return;
+    const auto& block = s.parts[index];
+    if (block.size() != static_cast<size_t>(pw) * ph) return;
+    CBuffer src;
+    src.Wrap(pw, 32, ph, block.data(), dst.mmx());
+    Draw32(src, dst, px, py, pw, ph, 0, blend, k);
+  };
+  // The base: group 0 picks it while enabled.
+  {
+    GroupRecord& g0 = s.groups[0];
+    const AnimRecord r = FindAnimRecord(s, 0);
+    size_t index = 0;
+    if (g0.enabled == 1 && r.count() > 0) index = r.entry(std::min<size_t>(g0.position, r.count() - 1));
+    draw_part(index, x, y, s.width, s.height);
+    g0.position = r.count() == 0 || g0.position + 1 >= r.count() ? 0 : g0.position + 1;
+  }
+
+  for (size_t g = 1; g < s.groups.size(); ++g) {
+    GroupRecord& grp = s.groups[g];
+    const AnimRecord r = FindAnimRecord(s, static_cast<int>(g));
+    const uint16_t count = r.count();
+    const size_t entry = count > 0 ? r.entry(std::min<size_t>(grp.position, count - 1)) : 0;
+    // The mouth moves only while a voice speaks; without voice timing it rests.
+    bool show_part = grp.enabled == 1;
+    if (r.mode == 2 && show_part) show_part = nem_.sound.VoiceLevel() > 0;
+    if (show_part && count > 0) {
+      draw_part(entry, x + grp.x, y + grp.y, grp.width, grp.height);
+    } else {
+      draw_part(part_count + g - 1, x + grp.x, y + grp.y, grp.width, grp.height);
+    }
+    bool advance = true;
+    if (r.mode == 1) {
+      if (grp.position == 0 && grp.wait == 0) {
+        random.Seed(nem_.platform().clock().TimeGetTime() % 0x7FFF);
+        grp.wait = static_cast<uint16_t>(random.Next() % 127 + 1);
+      }
+      if (grp.wait > 0) {
+        --grp.wait;
+        advance = grp.wait == 0;
+      }
+    }
+    if (advance) grp.position = count == 0 || grp.position + 1 >= count ? 0 : grp.position + 1;
+  }
+}
+
+}  // namespace nem
