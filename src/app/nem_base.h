@@ -67,6 +67,25 @@ class CNemBase : public IWinHook {
 
   // ---- window hooks, menu commands and input dispatch (window/input work) ---------------------
   // (defined in src/app/nem_hooks.cpp, dispatch_input.cpp)
+  // The quit question of a close request; the request is always consumed.
+  intptr_t AskQuit();
+  // The system yes/no box of the given kind (1 quit, 2 back to the title); when it cannot run,
+  // the platform's OK/Cancel box with `fallback_utf8`, caption "確認". true on yes / OK.
+  bool AskYesNo(int kind, std::string_view fallback_utf8);
+  void RunMenuCommand(uint32_t command);
+  void BackToTitle();
+  void ShowVersion();
+  // The content switch (0 or 1): system setting, check mark and the global `Mode01`.
+  void ApplyContentSwitch(int value);
+  int quit_asking = 0;  // 1 while the quit question is up
+
+ private:
+  // Close requests that queued up while the quit question was up are dropped.
+  void DiscardCloseRequests();
+  int esc_guard_ = 0;
+  int command_guard_ = 0;
+
+ public:
   // ---- end of window section -------------------------------------------------------------------
 
   platform::Platform& platform();

@@ -9,6 +9,8 @@ class ScreenLooks {
  public:
   explicit ScreenLooks(CNemBase& nem) : nem_(nem) {}
 
+  // Back to the title: raster distortion, weather and overlay off, colour filter mode 0.
+  void ResetForTitle() {}
  private:
   [[maybe_unused]] CNemBase& nem_;
 };

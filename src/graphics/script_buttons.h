@@ -9,6 +9,8 @@ class ScriptButtons {
  public:
   explicit ScriptButtons(CNemBase& nem) : nem_(nem) {}
 
+  // Back to the title: the cancel result of the button wait becomes -1.
+  void ResetForTitle() {}
  private:
   [[maybe_unused]] CNemBase& nem_;
 };

@@ -30,6 +30,9 @@ class TextSystem {
   void OnWheel(int32_t delta) {}
   void MovePointerToFirstChoice() {}
 
+  // Back to the title: backlog emptied, the current window's cursor at its margins, page text
+  // emptied, read-text display flag 1.
+  void ResetForTitle() {}
  private:
   [[maybe_unused]] CNemBase& nem_;
 };

@@ -1,0 +1,129 @@
+// One game action per pass from the held input, and the wait for a release that keeps the game
+// running meanwhile.
+#include "app/app_base.h"
+#include "app/key_manager.h"
+#include "app/nem_base.h"
+
+namespace nem {
+
+namespace {
+bool WaitsForPlayer(uint32_t wait) {
+  return wait == 8 || wait == 16 || wait == 32;
+}
+}  // namespace
+
+void CNemBase::DispatchInput() {
+  app_.UpdateMenuBar();
+  Dispatch(false);
+}
+
+bool CNemBase::WaitRelease(uint32_t mask, bool dispatch) {
+  while (input_->Action(mask) && PumpMessage()) {
+    if (dispatch) Dispatch(true);
+    FrameStep();
+  }
+  return true;
+}
+
+// `nested` is the dispatcher that runs while control is held: no shift test and no control row,
+// so holding control does not nest.
+void CNemBase::Dispatch(bool nested) {
+  CKeyManager& in = *input_;
+  const auto held = [&](uint32_t action) {
+    const bool h = in.IsHeld(action);
+    pointer = in.Pointer();
+    return h;
+  };
+  const auto key = [&](int code) {
+    const bool h = in.KeyDown(code);
+    pointer = in.Pointer();
+    return h;
+  };
+
+  if (held(kActDecide)) {
+    if (script.play_mode == 0 || script.play_mode == 3) return;
+    text.OnDecidePress();
+    WaitRelease(kActDecide, false);
+    text.OnDecideRelease();
+    return;
+  }
+  if (held(kActCancel)) {
+    WaitRelease(kActCancel, false);
+    text.OnCancel();
+    return;
+  }
+  for (const uint32_t arrow : {kActUp, kActDown}) {
+    if (held(arrow)) {
+      WaitRelease(arrow, false);
+      text.OnKey(arrow);
+      return;
+    }
+  }
+  if (held(kActLeft) || held(kActRight)) return;
+  if (!nested) {
+    if (held(kActShift)) return;
+    if (held(kActControl)) {
+      text.OnKey(kActControl);  // skipping starts at once
+      WaitRelease(kActControl, true);
+      if (text.text_mode == 4) text.text_mode = 1;
+      return;
+    }
+  }
+
+  static constexpr struct {
+    int code;
+    uint32_t action;
+  } kPageKeys[] = {{key::kPageUp, kActPageUp},
+                   {key::kPageDown, kActPageDown},
+                   {key::kHome, kActHome},
+                   {key::kEnd, kActEnd}};
+  for (const auto& page : kPageKeys) {
+    if (key(page.code)) {
+      WaitRelease(page.action, false);
+      text.OnKey(page.action);
+      return;
+    }
+  }
+
+  const uint32_t wait = script.wait_state;
+  if (key(key::kZ)) {
+    if (!WaitsForPlayer(wait) || !text.AnyWindowShown()) return;
+    WaitRelease(kActZ, false);
+    if (save_allowed == 1) {
+      const int result = modes.Run(ModeId::kSave);
+      if (result != -1 && script.wait_state == 32) text.MovePointerToFirstChoice();
+    }
+    return;
+  }
+  if (key(key::kX)) {
+    if (!WaitsForPlayer(wait) || !text.AnyWindowShown()) return;
+    WaitRelease(kActX, false);
+    if (load_allowed == 1) modes.Run(ModeId::kLoad);
+    if (script.wait_state == 32) text.MovePointerToFirstChoice();
+    return;
+  }
+  if (key(key::kC)) {
+    if (!WaitsForPlayer(wait)) return;
+    WaitRelease(kActC, false);
+    // One wheel notch reaches the backlog through the window's hooks.
+    platform::Message wheel;
+    wheel.type = platform::MsgType::kMouseWheel;
+    wheel.value = 1;
+    platform().PostMessage(std::move(wheel));
+    return;
+  }
+  if (key(key::kV)) {
+    if (!WaitsForPlayer(wait)) return;
+    WaitRelease(kActV, false);
+    if (text.text_mode == 8) {
+      text.text_mode = 1;  // forced skipping ends
+    } else if (text.text_mode != 0) {
+      if ((wait == 8 || wait == 16) && text.AnyWindowHiddenByPlayer()) return;
+      if (wait == 32) return;
+      text.text_mode = 8;  // forced skipping starts
+    }
+    return;
+  }
+}
+
+}  // namespace nem

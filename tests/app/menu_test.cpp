@@ -1,0 +1,74 @@
+#include "app/menu.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace nem {
+namespace {
+
+int32_t Middle(const CMenu::Span& s) {
+  return (s.left + s.right) / 2;
+}
+
+TEST(Menu, ATitleOpensItsEntriesAndAnEntryGivesItsCommand) {
+  CMenu menu;
+  ASSERT_EQ(menu.TitleSpans().size(), 2u);
+  EXPECT_TRUE(menu.EntrySpans().empty());
+
+  EXPECT_EQ(menu.Click(Middle(menu.TitleSpans()[0]), 10), 0u);  // "システム"
+  ASSERT_TRUE(menu.is_open());
+  std::vector<uint32_t> commands;
+  for (const CMenu::Span& s : menu.EntrySpans()) commands.push_back(s.command);
+  EXPECT_EQ(commands, (std::vector<uint32_t>{kCmdBackToTitle, kCmdQuit}));
+  EXPECT_EQ(menu.Click(Middle(menu.EntrySpans()[1]), 10), kCmdQuit);
+  EXPECT_FALSE(menu.is_open());
+
+  menu.Click(Middle(menu.TitleSpans()[1]), 10);  // "ヘルプ"
+  commands.clear();
+  for (const CMenu::Span& s : menu.EntrySpans()) commands.push_back(s.command);
+  EXPECT_EQ(commands, (std::vector<uint32_t>{kCmdVersion, kCmdMakerPage}));
+  EXPECT_EQ(menu.Click(Middle(menu.EntrySpans()[0]), 10), kCmdVersion);
+
+  // Clicking the open title again or an empty place closes without a command.
+  menu.Click(Middle(menu.TitleSpans()[0]), 10);
+  menu.Click(Middle(menu.TitleSpans()[0]), 10);
+  EXPECT_FALSE(menu.is_open());
+  menu.Click(Middle(menu.TitleSpans()[0]), 10);
+  EXPECT_EQ(menu.Click(kMenuBarWidth - 1, 10), 0u);
+  EXPECT_FALSE(menu.is_open());
+}
+
+TEST(Menu, AGreyEntryGivesNoCommand) {
+  CMenu menu;
+  menu.SetEnabled(kCmdBackToTitle, false);
+  menu.Click(Middle(menu.TitleSpans()[0]), 10);
+  EXPECT_EQ(menu.Click(Middle(menu.EntrySpans()[0]), 10), 0u);
+  EXPECT_TRUE(menu.is_open());
+  menu.SetEnabled(kCmdBackToTitle, true);
+  EXPECT_EQ(menu.Click(Middle(menu.EntrySpans()[0]), 10), kCmdBackToTitle);
+}
+
+TEST(Menu, TheStripIsDrawnAgainOnlyAfterAChange) {
+  CMenu menu;
+  const std::vector<uint32_t> closed = menu.Pixels();
+  ASSERT_EQ(closed.size(), static_cast<size_t>(kMenuBarWidth) * kMenuBarHeight);
+  EXPECT_FALSE(menu.dirty());
+  EXPECT_FALSE(menu.Hover(-1, -1));  // nothing under the pointer before or after
+  EXPECT_TRUE(menu.Hover(Middle(menu.TitleSpans()[0]), 10));
+  EXPECT_TRUE(menu.dirty());
+  EXPECT_NE(menu.Pixels(), closed);
+  EXPECT_FALSE(menu.dirty());
+  // Every pixel is opaque.
+  EXPECT_TRUE(std::all_of(closed.begin(), closed.end(), [](uint32_t p) { return (p >> 24) == 0xFF; }));
+}
+
+TEST(Menu, RemembersTheCheckOfACommandNoMenuShows) {
+  CMenu menu;
+  EXPECT_FALSE(menu.IsChecked(kCmdContentSwitch));
+  menu.SetChecked(kCmdContentSwitch, true);
+  EXPECT_TRUE(menu.IsChecked(kCmdContentSwitch));
+}
+
+}  // namespace
+}  // namespace nem
