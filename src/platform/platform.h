@@ -129,25 +129,25 @@ class Files {
 // Window messages. One is taken per frame-loop pass; Post is safe from any thread.
 enum class MsgType : uint32_t {
   kNone = 0,
-  kClose,           // the close box or a posted close request
-  kDestroy,         // the window went away
-  kQuit,            // the loop should end
-  kActivate,        // the window became active
-  kDeactivate,      // the window lost the focus
+  kClose,       // the close box or a posted close request
+  kDestroy,     // the window went away
+  kQuit,        // the loop should end
+  kActivate,    // the window became active
+  kDeactivate,  // the window lost the focus
   kMinimized,
   kRestored,
-  kMaximize,        // maximise box or caption double click
-  kPaint,           // the window needs to be drawn again
-  kKeyDown,         // code = key code of the input table (DirectInput numbering)
+  kMaximize,  // maximise box or caption double click
+  kPaint,     // the window needs to be drawn again
+  kKeyDown,   // code = key code of the input table (DirectInput numbering)
   kKeyUp,
-  kMouseMove,       // x, y in client coordinates
-  kMouseDown,       // code 0 left, 1 right
+  kMouseMove,  // x, y in client coordinates
+  kMouseDown,  // code 0 left, 1 right
   kMouseUp,
-  kMouseWheel,      // value = wheel delta (positive away from the player)
-  kTextInput,       // text = UTF-8 committed by the input method
-  kTextEditing,     // text = UTF-8 composition, value = cursor
-  kMenuCommand,     // code = menu command number
-  kUser,            // code = WM_USER offset (1: a sound ended, value = channel)
+  kMouseWheel,   // value = wheel delta (positive away from the player)
+  kTextInput,    // text = UTF-8 committed by the input method
+  kTextEditing,  // text = UTF-8 composition, value = cursor
+  kMenuCommand,  // code = menu command number
+  kUser,         // code = WM_USER offset (1: a sound ended, value = channel)
 };
 
 struct Message {

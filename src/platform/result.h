@@ -10,6 +10,8 @@ namespace nem {
 template <class T>
 using Result = std::expected<T, std::string>;
 
-inline std::unexpected<std::string> Fail(std::string message) { return std::unexpected(std::move(message)); }
+inline std::unexpected<std::string> Fail(std::string message) {
+  return std::unexpected(std::move(message));
+}
 
 }  // namespace nem

@@ -23,8 +23,7 @@ char32_t ConvertOne(iconv_t cd, const char* in, size_t len) {
   char* outp = out;
   size_t inleft = len, outleft = sizeof out;
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  if (iconv(cd, &inp, &inleft, &outp, &outleft) == static_cast<size_t>(-1) || inleft != 0 ||
-      outleft != 4) {
+  if (iconv(cd, &inp, &inleft, &outp, &outleft) == static_cast<size_t>(-1) || inleft != 0 || outleft != 4) {
     return 0;
   }
   uint32_t cp;

@@ -7,7 +7,9 @@
 namespace nem {
 
 // Lead byte of a two-byte Shift-JIS character.
-inline bool IsSjisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+inline bool IsSjisLead(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 // Characters that have no counterpart become '?'.
 std::string SjisToUtf8(std::string_view sjis);
@@ -19,5 +21,7 @@ bool Utf8ToSjisStrict(std::string_view utf8, std::string& out);
 
 namespace nem {
 // The engine's own message texts are written in UTF-8 in the source and shown in Shift-JIS.
-inline std::string Sjis(std::string_view utf8) { return Utf8ToSjis(utf8); }
+inline std::string Sjis(std::string_view utf8) {
+  return Utf8ToSjis(utf8);
+}
 }  // namespace nem

@@ -1,2 +1,193 @@
-// nem-run: plays a game directory on the headless platform.
-int main() { return 0; }
+// nem-run: plays a game directory on the headless platform, on a virtual clock, against a timed
+// input script, and writes the event log, pictures and sound of the run.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/app_base.h"
+#include "platform/headless/headless_platform.h"
+
+namespace {
+
+namespace headless = nem::platform::headless;
+
+bool ParseDesktop(const std::string& text, nem::platform::DesktopInfo& desktop) {
+  const size_t x = text.find_first_of("xX");
+  if (x == std::string::npos) return false;
+  try {
+    size_t used_w = 0, used_h = 0;
+    const int w = std::stoi(text.substr(0, x), &used_w);
+    const int h = std::stoi(text.substr(x + 1), &used_h);
+    if (used_w != x || used_h != text.size() - x - 1 || w < 1 || h < 1 || w > 65535 || h > 65535)
+      return false;
+    desktop.width = w;
+    desktop.height = h;
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+bool ParseShot(const std::string& text, headless::Shot& shot) {
+  const size_t eq = text.find('=');
+  if (eq == std::string::npos || eq == 0 || eq + 1 == text.size()) return false;
+  try {
+    size_t used = 0;
+    const unsigned long ms = std::stoul(text.substr(0, eq), &used);
+    if (used != eq || ms > 0xFFFFFFFFul || text[0] == '-') return false;
+    shot.time = static_cast<uint32_t>(ms);
+  } catch (const std::exception&) {
+    return false;
+  }
+  shot.path = text.substr(eq + 1);
+  return true;
+}
+
+void PutLe(std::ostream& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// The sound of the run: 44,100 Hz, 16-bit stereo, as long as the run. The mixer does not feed the
+// headless platform yet, so the samples are silence.
+bool WriteAudio(const std::string& path, uint64_t run_ms) {
+  std::ofstream out(path, std::ios::binary);
+  if (!out) return false;
+  const uint64_t frames = run_ms * 44100 / 1000;
+  const uint64_t data_bytes64 = frames * 4;
+  if (data_bytes64 > 0xFFFFFFFFull - 36) return false;
+  const auto data_bytes = static_cast<uint32_t>(data_bytes64);
+  out.write("RIFF", 4);
+  PutLe(out, 36 + data_bytes, 4);
+  out.write("WAVEfmt ", 8);
+  PutLe(out, 16, 4);
+  PutLe(out, 1, 2);          // PCM
+  PutLe(out, 2, 2);          // channels
+  PutLe(out, 44100, 4);      // rate
+  PutLe(out, 44100 * 4, 4);  // bytes a second
+  PutLe(out, 4, 2);          // bytes a frame
+  PutLe(out, 16, 2);         // bits
+  out.write("data", 4);
+  PutLe(out, data_bytes, 4);
+  const std::string zeros(64 * 1024, '\0');
+  uint64_t left = data_bytes;
+  while (left > 0) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(left, zeros.size()));
+    out.write(zeros.data(), static_cast<std::streamsize>(n));
+    left -= n;
+  }
+  return static_cast<bool>(out.flush());
+}
+
+// What is left to do once the run ends, however it ends; true when every output was written.
+bool FinishRun(headless::HeadlessPlatform& platform, const std::string& audio_path) {
+  platform.Finish();
+  bool ok = true;
+  for (const std::string& failure : platform.failures()) {
+    std::cerr << "nem-run: " << failure << "\n";
+    ok = false;
+  }
+  for (const headless::Shot& shot : platform.pending_shots()) {
+    std::cerr << "nem-run: the run ended at " << platform.now() << " ms, before the shot at " << shot.time
+              << " ms (" << shot.path << ")\n";
+  }
+  if (!audio_path.empty() && !WriteAudio(audio_path, platform.now())) {
+    std::cerr << "nem-run: cannot write " << audio_path << "\n";
+    ok = false;
+  }
+  std::fflush(stdout);
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{"Plays a game directory on the headless platform (virtual clock, scripted input)."};
+  uint32_t until = 600000;
+  std::string input_path, log_path, answers_text, audio_path, desktop_text = "1920x1080", game_dir;
+  std::vector<std::string> shot_texts;
+  cli.add_option("--until", until, "stop when the virtual clock reaches MS or the game quits")
+      ->capture_default_str();
+  cli.add_option("--input", input_path, "timed input script")->check(CLI::ExistingFile);
+  cli.add_option("--shot", shot_texts,
+                 "MS=FILE.png: write the presented picture at virtual time MS (repeatable)");
+  cli.add_option("--log", log_path, "event log, JSON Lines in UTF-8 (default: standard output)");
+  cli.add_option("--answer", answers_text,
+                 "comma-separated answers (ok, cancel, yes, no) for two-button message boxes");
+  cli.add_option("--audio", audio_path, "write the mixed sound output (WAV, 44,100 Hz, 16-bit stereo)");
+  cli.add_option("--desktop", desktop_text, "WxH: the desktop size the display reports")
+      ->capture_default_str();
+  cli.add_option("GAME_DIR", game_dir, "the game directory")->required()->check(CLI::ExistingDirectory);
+  CLI11_PARSE(cli, argc, argv);
+
+  headless::HeadlessOptions options;
+  options.until_ms = until;
+  options.log_path = log_path.empty() ? "-" : log_path;
+
+  if (!ParseDesktop(desktop_text, options.desktop)) {
+    std::cerr << "nem-run: --desktop wants WxH, for example 1920x1080, not '" << desktop_text << "'\n";
+    return 2;
+  }
+  for (const std::string& text : shot_texts) {
+    headless::Shot shot;
+    if (!ParseShot(text, shot)) {
+      std::cerr << "nem-run: --shot wants MS=FILE.png, not '" << text << "'\n";
+      return 2;
+    }
+    options.shots.push_back(shot);
+  }
+  if (!answers_text.empty()) {
+    std::stringstream list(answers_text);
+    std::string answer;
+    while (std::getline(list, answer, ',')) {
+      if (answer != "ok" && answer != "cancel" && answer != "yes" && answer != "no") {
+        std::cerr << "nem-run: --answer takes ok, cancel, yes or no, not '" << answer << "'\n";
+        return 2;
+      }
+      options.answers.push_back(answer);
+    }
+  }
+  if (!input_path.empty()) {
+    std::ifstream in(input_path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) {
+      std::cerr << "nem-run: cannot read " << input_path << "\n";
+      return 2;
+    }
+    auto events = headless::ParseInputScript(text.str());
+    if (!events) {
+      std::cerr << "nem-run: " << input_path << ": " << events.error() << "\n";
+      return 2;
+    }
+    options.input = std::move(*events);
+  }
+  std::error_code ec;
+  const std::filesystem::path dir = std::filesystem::absolute(game_dir, ec);
+  if (ec) {
+    std::cerr << "nem-run: cannot use the game directory " << game_dir << "\n";
+    return 2;
+  }
+  // The engine finds its game directory as the folder of its own program file.
+  options.program_path = (dir.lexically_normal() / "nem").string();
+
+  headless::HeadlessPlatform* running = nullptr;
+  options.on_overrun = [&running, &audio_path] {
+    // The program keeps running past the time limit without ending its loop: end the run here.
+    const bool ok = FinishRun(*running, audio_path);
+    std::cerr << "nem-run: the program did not end at the time limit; the run was ended\n";
+    std::cerr.flush();
+    _exit(ok ? 0 : 1);
+  };
+  headless::HeadlessPlatform platform(std::move(options));
+  running = &platform;
+  {
+    nem::CAppBase app(platform);
+    app.Main();
+  }
+  return FinishRun(platform, audio_path) ? 0 : 1;
+}
