@@ -202,7 +202,9 @@ void Scene::DrawKind2(ImageRecord& s, int32_t x, int32_t y, CBuffer& dst, int32_
     // The mouth moves only while a voice speaks; without voice timing it rests.
     bool show_part = grp.enabled == 1;
     if (r.mode == 2 && show_part) show_part = nem_.sound.VoiceLevel() > 0;
-    if (show_part && count > 0) {
+    // Entry 0 names the base picture: inside a group that is the base under the group's
+    // rectangle, its restore patch (the base itself has the group's rectangle cleared).
+    if (show_part && count > 0 && entry != 0) {
       draw_part(entry, x + grp.x, y + grp.y, grp.width, grp.height);
     } else {
       draw_part(part_count + g - 1, x + grp.x, y + grp.y, grp.width, grp.height);

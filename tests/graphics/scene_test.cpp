@@ -1,0 +1,308 @@
+// The scene on the headless platform: sprites placed and drawn, composition and the cut.
+#include "graphics/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_base.h"
+#include "app/nem_base.h"
+#include "graphics/image_record.h"
+#include "platform/sjis.h"
+#include "support/headless_test.h"
+
+namespace nem {
+namespace {
+
+// ---- tiny picture files ------------------------------------------------------------------------
+
+void Put16(std::string& s, size_t at, uint32_t v) {
+  s[at] = static_cast<char>(v);
+  s[at + 1] = static_cast<char>(v >> 8);
+}
+void Put32(std::string& s, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
+}
+std::string Header(int32_t w, int32_t h, int kind) {
+  std::string s(54, '\0');
+  s[0] = 'B';
+  s[1] = 'M';
+  Put32(s, 10, 54);
+  Put32(s, 14, 40);
+  Put32(s, 18, static_cast<uint32_t>(w));
+  Put32(s, 22, static_cast<uint32_t>(h));
+  Put16(s, 26, 1);
+  Put16(s, 28, static_cast<uint32_t>(kind));
+  return s;
+}
+
+// A plain 24-bit picture of one colour (0xRRGGBB).
+std::string Solid24(int32_t w, int32_t h, uint32_t rgb) {
+  std::string s = Header(w, h, 24);
+  const int32_t row = (w * 3 + 3) & ~3;
+  std::string pixels(static_cast<size_t>(row) * h, '\0');
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      char* p = &pixels[static_cast<size_t>(y) * row + x * 3];
+      p[0] = static_cast<char>(rgb);
+      p[1] = static_cast<char>(rgb >> 8);
+      p[2] = static_cast<char>(rgb >> 16);
+    }
+  return s + pixels;
+}
+
+// An opaque alpha-run stream of w x h pixels of one colour (literal runs only).
+std::string OpaqueRun(int32_t w, int32_t h, uint32_t rgb) {
+  std::string bytes;
+  for (int32_t i = 0; i < w * h; ++i) {
+    bytes += static_cast<char>(rgb);
+    bytes += static_cast<char>(rgb >> 8);
+    bytes += static_cast<char>(rgb >> 16);
+  }
+  std::string out;
+  for (size_t at = 0; at < bytes.size(); at += 255) {
+    const size_t n = std::min<size_t>(255, bytes.size() - at);
+    out += static_cast<char>(255);
+    out += static_cast<char>(n);
+    out += bytes.substr(at, n);
+  }
+  return out;
+}
+
+// A 16 x 16 red face whose eye (group 1, 8 x 4 at 4, 4) blinks: entries open, closed (blue), open.
+std::string BlinkingFace() {
+  std::string table;
+  auto record = [&](int mode, std::vector<uint16_t> entries) {
+    std::string r(4 + 2 * entries.size(), '\0');
+    r[1] = static_cast<char>(mode);
+    Put16(r, 2, static_cast<uint32_t>(entries.size()));
+    for (size_t i = 0; i < entries.size(); ++i) Put16(r, 4 + 2 * i, entries[i]);
+    table += r;
+  };
+  record(0, {0});
+  record(1, {0, 1, 0});
+  std::string part0(17, '\0'), part1(17, '\0');
+  Put32(part0, 8, 16);
+  Put32(part0, 12, 16);
+  part0 += OpaqueRun(16, 16, 0xFF0000);
+  Put32(part1, 0, 4);
+  Put32(part1, 4, 4);
+  Put32(part1, 8, 8);
+  Put32(part1, 12, 4);
+  part1[16] = 1;
+  part1 += OpaqueRun(8, 4, 0x0000FF);
+  std::string s = Header(16, 16, 2);
+  std::string multi(12, '\0');
+  Put16(multi, 2, 2);  // G
+  Put16(multi, 4, 2);  // F
+  Put32(multi, 8, static_cast<uint32_t>(table.size()));
+  s += multi;
+  const size_t first = s.size() + 8 + table.size();
+  std::string offsets(8, '\0');
+  Put32(offsets, 0, static_cast<uint32_t>(first));
+  Put32(offsets, 4, static_cast<uint32_t>(first + part0.size()));
+  return s + offsets + table + part0 + part1;
+}
+
+uint32_t Rgb(uint32_t pixel) {
+  return pixel & 0xFFFFFF;
+}
+
+class SceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    nem->resources.InitPaths(platform.ProgramPath());
+    ASSERT_TRUE(nem->images.AllocateBuffers());
+    ASSERT_TRUE(nem->screens.Create());
+    scene().CreateTable(5);
+  }
+  void Picture(const std::string& name, const std::string& bytes) {
+    test::WriteFile(dir / ("GRP/" + name), bytes);
+  }
+  Scene& scene() { return nem->scene; }
+  uint32_t Front(int x, int y) { return nem->screens.front().pixels()[y * 1280 + x]; }
+  uint32_t Shown(int x, int y) { return platform.picture()[y * 1280 + x]; }
+  // What the interpreter does around a sprite command: the picture waits for its transition.
+  void Changed() { nem->script.picture_change = 1; }
+  void Advance(uint32_t ms) { platform.clock().Sleep(ms); }
+
+  test::TempDir dir;
+  platform::headless::HeadlessPlatform platform{test::GameOptions(dir.path())};
+  CAppBase app{platform};
+  std::unique_ptr<CNemBase> nem = std::make_unique<CNemBase>(app);
+};
+
+TEST_F(SceneTest, CharacterPositionFollowsXCodeAndAnchor) {
+  Picture("c400.bmp", Solid24(400, 10, 0x00FF00));
+  struct Case {
+    int anchor;
+    int32_t x_code;
+    int32_t expected;
+  } cases[] = {{1, xcode::kCenter, 440}, {2, xcode::kRight, 559},  {0, xcode::kLeft, 320},
+               {1, 100, -100},           {2, xcode::kCenter, 240}, {0, xcode::kNon, 240}};
+  for (const Case& c : cases) {
+    scene().Configure(1, 6, c.anchor, 0);
+    scene().ShowCharacter(1, c.x_code, "c400", 7, 0, 0);
+    EXPECT_EQ(scene().Sprite(1)->x, c.expected) << c.anchor << " " << c.x_code;
+    EXPECT_EQ(scene().Sprite(1)->y, 7);
+  }
+  // NON on a sprite without a picture warns and still loads.
+  EXPECT_TRUE(test::LogRecords(platform, "msgbox").empty());
+  scene().ShowCharacter(2, xcode::kNon, "c400", 0, 0, 0);
+  EXPECT_EQ(test::LogRecords(platform, "msgbox").size(), 1u);
+  EXPECT_TRUE(scene().Sprite(2)->HasPicture());
+  // A layer-3 sprite cannot be shown by the character command: it is hidden.
+  scene().Configure(1, 4, 3, 0);
+  scene().ShowCharacter(1, xcode::kCenter, "c400", 0, 0, 0);
+  EXPECT_FALSE(scene().Sprite(1)->HasPicture());
+}
+
+TEST_F(SceneTest, ConfigureChecksTheNumberAndNormalisesValues) {
+  EXPECT_FALSE(scene().Configure(5, 2, 1, 1));
+  EXPECT_FALSE(scene().Configure(-2, 2, 1, 1));
+  EXPECT_TRUE(scene().Configure(1, 4, 7, 0));
+  EXPECT_EQ(scene().Sprite(1)->layer, 0);
+  EXPECT_TRUE(scene().Configure(1, 5, 5, 0));
+  EXPECT_EQ(scene().Sprite(1)->blend, 5);
+  // -1 addresses sprites 1 and up and stores layer and blend as given.
+  EXPECT_TRUE(scene().Configure(-1, 4, 7, 0));
+  EXPECT_EQ(scene().Sprite(0)->layer, 0);
+  EXPECT_EQ(scene().Sprite(4)->layer, 7);
+  EXPECT_TRUE(scene().Configure(-1, 6, 9, 0));
+  EXPECT_EQ(scene().Sprite(3)->anchor, 0);
+}
+
+TEST_F(SceneTest, NarrowBackgroundLeavesBlackBarsAfterTheCut) {
+  Picture("wide.bmp", Solid24(1024, 720, 0x3366CC));
+  scene().ShowBackground("wide", 0, 0, false);
+  scene().Ud(0, 0, {});
+  EXPECT_EQ(nem->script.wait_state, 1u);
+  scene().ScreenUpdate();
+  EXPECT_EQ(Rgb(Shown(10, 10)), 0x3366CCu);
+  EXPECT_EQ(Rgb(Shown(1023, 719)), 0x3366CCu);
+  EXPECT_EQ(Rgb(Shown(1024, 0)), 0u);
+  EXPECT_EQ(Rgb(Shown(1279, 719)), 0u);
+}
+
+TEST_F(SceneTest, CutShowsTheNewSceneOnlyAfterTheTransition) {
+  Picture("a.bmp", Solid24(1280, 720, 0xAA0000));
+  Picture("b.bmp", Solid24(1280, 720, 0x00BB00));
+  Picture("c.bmp", Solid24(100, 100, 0x0000CC));
+  scene().ShowBackground("a", 0, 0, false);
+  scene().Ud(0, 0, {});
+  scene().ScreenUpdate();
+  EXPECT_EQ(Rgb(Shown(640, 360)), 0xAA0000u);
+  EXPECT_EQ(scene().CurrentEffect(), 0);
+  EXPECT_EQ(nem->script.wait_state, 0u);
+
+  scene().ShowBackground("b", 0, 0, false);
+  scene().ShowCharacter(1, 600, "c", 300, 0, 0);
+  Changed();
+  scene().ScreenUpdate();
+  EXPECT_EQ(Rgb(Shown(640, 360)), 0xAA0000u);
+
+  nem->script.wait_state = 0x80000000u | 0;
+  scene().Ud(0, 0, {});
+  EXPECT_EQ(nem->script.picture_change, 0);
+  EXPECT_EQ(scene().CurrentEffect(), effect::kCut);
+  scene().ScreenUpdate();
+  EXPECT_EQ(Rgb(Shown(10, 10)), 0x00BB00u);
+  EXPECT_EQ(Rgb(Shown(650, 350)), 0x0000CCu);
+  EXPECT_EQ(Rgb(nem->screens.window().pixels()[350 * 1280 + 650]), 0x0000CCu);
+  EXPECT_EQ(scene().CurrentEffect(), 0);
+  EXPECT_EQ(nem->script.wait_state, 0u);
+}
+
+TEST_F(SceneTest, StillSceneDrawsAndPresentsNothing) {
+  Picture("a.bmp", Solid24(1280, 720, 0xAA0000));
+  scene().ShowBackground("a", 0, 0, false);
+  scene().Ud(0, 0, {});
+  scene().ScreenUpdate();
+  nem->screens.front().pixels()[0] = 0x123456;
+  nem->screens.back().pixels()[0] = 0x654321;
+  EXPECT_FALSE(scene().StepEffects());
+  scene().ScreenUpdate();
+  EXPECT_EQ(Front(0, 0), 0x123456u);
+  EXPECT_EQ(Rgb(Shown(0, 0)), 0xAA0000u);
+}
+
+TEST_F(SceneTest, LayerRuleWarningNamesTheFirstNormalSpriteAfterASystemOne) {
+  scene().Configure(2, 4, 1, 0);
+  scene().RedrawAllSprites();
+  const auto boxes = test::LogRecords(platform, "msgbox");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0]["caption"], "NEM");
+  EXPECT_EQ(boxes[0]["text"],
+            "スプライトナンバー 3 より後のスプライトで通常スプライトを使用しています。\n"
+            "システムスプライトを指定してください。");
+}
+
+TEST_F(SceneTest, BlinkingEyeWaitsThenPlaysItsEntriesOnce) {
+  Picture("face.abm", BlinkingFace());
+  scene().ShowCharacter(1, 100, "face", 100, 0, 0);
+  ASSERT_EQ(scene().Sprite(1)->kind, 2);
+  scene().Ud(0, 0, {});
+  scene().ScreenUpdate();
+  // Eye pixel, and a face pixel outside the eye.
+  std::vector<bool> closed;
+  for (int i = 0; i < 600; ++i) {
+    Advance(33);
+    ASSERT_TRUE(scene().IdleUpdate());
+    EXPECT_GT((Front(101, 101) >> 16) & 0xFF, 200u);
+    const uint32_t eye = Front(106, 105);
+    closed.push_back((eye & 0xFF) > 200);
+    if (!closed.back()) EXPECT_GT((eye >> 16) & 0xFF, 200u);
+  }
+  // Closed for single updates, open between for 2 ... 128 updates (the wait plus the last entry).
+  int blinks = 0, open_run = 0;
+  bool first = true;
+  for (bool c : closed) {
+    if (!c) {
+      ++open_run;
+      continue;
+    }
+    ++blinks;
+    if (!first) {
+      EXPECT_GE(open_run, 2);
+      EXPECT_LE(open_run, 128);
+    }
+    first = false;
+    open_run = 0;
+  }
+  EXPECT_GE(blinks, 4);
+}
+
+TEST_F(SceneTest, NewAnimatedCharacterWaitsForItsTransition) {
+  Picture("a.bmp", Solid24(1280, 720, 0xAA0000));
+  Picture("face.abm", BlinkingFace());
+  scene().ShowBackground("a", 0, 0, false);
+  scene().Ud(0, 0, {});
+  scene().ScreenUpdate();
+  scene().ShowCharacter(1, 100, "face", 100, 0, 0);
+  Changed();
+  for (int i = 0; i < 5; ++i) {
+    Advance(33);
+    scene().ScreenUpdate();
+    EXPECT_EQ(Rgb(Shown(101, 101)), 0xAA0000u);
+  }
+  scene().Ud(0, 0, {});
+  scene().ScreenUpdate();
+  EXPECT_GT((Shown(101, 101) >> 16) & 0xFF, 200u);
+  EXPECT_LT(Shown(101, 101) & 0xFF, 10u);
+}
+
+TEST_F(SceneTest, EventPictureIsRecordedAsSeen) {
+  Picture("ev01.bmp", Solid24(8, 8, 0x101010));
+  scene().fill_colour = 0x0000FF;
+  scene().ShowBackground("ev01", 3, 4, true);
+  const VarRecord* seen = nem->script.globals.Find("ev01");
+  ASSERT_NE(seen, nullptr);
+  EXPECT_EQ(seen->i, 1);
+  EXPECT_EQ(scene().fill_colour, 0u);
+  EXPECT_EQ(scene().Sprite(0)->x, 3);
+}
+
+}  // namespace
+}  // namespace nem
