@@ -1,0 +1,48 @@
+// The demo game's pictures. Each job draws one picture (or the frames and parts of one animated
+// picture) and writes its files into the output folder; jobs share nothing, so they may run in
+// parallel and still give the same bytes every run.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "canvas.h"
+#include "output.h"
+#include "text.h"
+
+namespace nem::gen {
+
+// The face every caption and title is drawn with.
+inline constexpr const char* kUiFamily = "IPAGothic";
+
+struct Context {
+  std::filesystem::path dir;
+
+  Result<void> Opaque(const std::string& name, const Canvas& c, uint32_t seed) const {
+    return WritePng(dir / (name + ".png"), c, PngFormat::kRgb, seed);
+  }
+  Result<void> Alpha(const std::string& name, const Canvas& c) const {
+    return WritePng(dir / (name + ".png"), c, PngFormat::kRgba);
+  }
+  Result<void> Grey(const std::string& name, const Canvas& c) const {
+    return WritePng(dir / (name + ".png"), c, PngFormat::kGrey);
+  }
+};
+
+struct Job {
+  std::string name;
+  std::function<Result<void>(const Context&)> run;
+};
+
+void AddSceneJobs(std::vector<Job>& jobs);      // backgrounds, event picture, title background
+void AddFigureJobs(std::vector<Job>& jobs);     // the two characters
+void AddInterfaceJobs(std::vector<Job>& jobs);  // buttons, gauge, message window, prompts, choices
+void AddEffectJobs(std::vector<Job>& jobs);     // rule images and overlays
+
+// Opens the interface face or gives the reason it is missing.
+Result<std::unique_ptr<Font>> OpenUiFont();
+
+}  // namespace nem::gen
