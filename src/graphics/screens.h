@@ -1,6 +1,14 @@
-// The four 1280 x 720 virtual screens and the presentation of the front screen.
+// The four 1280 x 720 virtual screens and the presentation of the picture to the window.
+//
+//   front  - what the player sees: presentation copies from it and text is drawn onto it
+//   window - the back screen with the message windows, without text (the clean picture under text)
+//   back   - the composed picture without message windows and text
+//   scene  - background and normal sprites only
 #pragma once
 
+#include <memory>
+
+#include "graphics/virtual_screen.h"
 #include "platform/platform.h"
 
 namespace nem {
@@ -10,14 +18,43 @@ class CNemBase;
 class Screens {
  public:
   explicit Screens(CNemBase& nem) : nem_(nem) {}
-  bool Create() { return true; }
-  void Release() {}
-  void ClearAll() {}
-  void SelectFrontAsSource() {}
-  void Present(const platform::Rect& rect) {}
+  Screens(const Screens&) = delete;
+  Screens& operator=(const Screens&) = delete;
+
+  // Creates the four screens and the presentation lock. On failure shows the screen library's
+  // error box and returns false.
+  bool Create();
+  void Release();
+  bool created() const { return front_.created(); }
+
+  // Fills the four screens with black and makes the front screen the presentation source.
+  void ClearAll();
+  void SelectFrontAsSource() { source_ = &front_; }
+  // Presents from another screen (the front screen unless a caller chose otherwise).
+  void SetPresentationSource(const VirtualScreen& screen) { source_ = &screen; }
+  const VirtualScreen& presentation_source() const { return *source_; }
+
+  // Hands the rectangle of the presentation source (clamped to 1280 x 720) to the display,
+  // under the presentation lock. The display mode's own path (1:1, centred, scaled) is the
+  // platform's.
+  void Present(const platform::Rect& rect);
+  // The same for the inclusive rectangle x1 ... x2, y1 ... y2.
+  void PresentRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { Present({x1, y1, x2 + 1, y2 + 1}); }
+
+  VirtualScreen& front() { return front_; }
+  VirtualScreen& window() { return window_; }
+  VirtualScreen& back() { return back_; }
+  VirtualScreen& scene() { return scene_; }
+
+  // Held around every copy of a screen to the window; other threads that hand pictures to the
+  // display take it too.
+  platform::Lock* presentation_lock() { return lock_.get(); }
 
  private:
-  [[maybe_unused]] CNemBase& nem_;
+  CNemBase& nem_;
+  VirtualScreen front_, window_, back_, scene_;
+  const VirtualScreen* source_ = &front_;
+  std::unique_ptr<platform::Lock> lock_;
 };
 
 }  // namespace nem

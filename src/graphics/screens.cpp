@@ -1,0 +1,52 @@
+#include "graphics/screens.h"
+
+#include <algorithm>
+
+#include "app/app_base.h"
+#include "app/nem_base.h"
+#include "platform/sjis.h"
+
+namespace nem {
+
+bool Screens::Create() {
+  if (!lock_) lock_ = nem_.platform().threads().CreateLock();
+  const int* mmx = &nem_.app().mmx;
+  for (VirtualScreen* s : {&front_, &window_, &back_, &scene_}) {
+    if (s->created()) continue;
+    if (!s->Create(mmx)) {
+      nem_.MessageBox(Sjis("vsライブラリエラー"), Sjis("VirtualScreen生成エラー"), platform::BoxButtons::kOk,
+                      platform::BoxIcon::kError);
+      return false;
+    }
+  }
+  source_ = &front_;
+  return true;
+}
+
+void Screens::Release() {
+  for (VirtualScreen* s : {&front_, &window_, &back_, &scene_}) s->Release();
+  source_ = &front_;
+}
+
+void Screens::ClearAll() {
+  for (VirtualScreen* s : {&front_, &window_, &back_, &scene_}) {
+    if (s->created()) s->Fill(0);
+  }
+  SelectFrontAsSource();
+}
+
+void Screens::Present(const platform::Rect& rect) {
+  const VirtualScreen& source = *source_;
+  if (!source.created()) return;
+  platform::Rect r;
+  r.left = std::clamp(rect.left, 0, VirtualScreen::kWidth);
+  r.right = std::clamp(rect.right, 0, VirtualScreen::kWidth);
+  r.top = std::clamp(rect.top, 0, VirtualScreen::kHeight);
+  r.bottom = std::clamp(rect.bottom, 0, VirtualScreen::kHeight);
+  if (r.Empty()) return;
+  if (lock_) lock_->Enter();
+  nem_.platform().display().Present(source.pixels(), VirtualScreen::kWidth, r);
+  if (lock_) lock_->Leave();
+}
+
+}  // namespace nem
