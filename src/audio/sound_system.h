@@ -20,10 +20,10 @@ class SoundSystem {
   int VoiceLevel() const { return 0; }
   // A channel's end notice (window message WM_USER + 1).
   void OnChannelEnded(int channel) {}
-
   // Back to the title: music, ambient, voice and the first effect channel stop (names forgotten,
   // a wait on the effect released), and the movie stops.
   void StopForTitle() {}
+
  private:
   [[maybe_unused]] CNemBase& nem_;
 };

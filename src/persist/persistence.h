@@ -23,6 +23,7 @@ class Persistence {
   int auto_pointer = 1;     // automatic pointer movement
   int content_switch = 0;
 
+  int window_opacity = 70;  // message window opacity, percent
  private:
   [[maybe_unused]] CNemBase& nem_;
 };

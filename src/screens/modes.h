@@ -16,6 +16,9 @@ class Modes {
   // Runs a screen modally; its result, or -1 when it does not start or the window closed.
   int Run(ModeId id, int arg = 0) { return -1; }
   bool Exists(ModeId id) const { return false; }
+  // Quick save into and quick load from the quick slot (script command float 7 and 8).
+  int QuickSave() { return -1; }
+  int QuickLoad() { return -1; }
 
  private:
   [[maybe_unused]] CNemBase& nem_;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+#include <string>
 
 namespace nem {
 
@@ -29,10 +31,32 @@ class TextSystem {
   bool OnKey(uint32_t action) { return false; }
   void OnWheel(int32_t delta) {}
   void MovePointerToFirstChoice() {}
-
   // Back to the title: backlog emptied, the current window's cursor at its margins, page text
   // emptied, read-text display flag 1.
   void ResetForTitle() {}
+  // The interpreter's calls (script engine): the current message window, story text and choices.
+  bool HasCurrentWindow() const { return false; }
+  void SelectWindow(int number) {}
+  void ShowCurrentWindow() {}       // shown first when hidden
+  // A story line for the printer: the text with its escapes, the speaker, double-byte count.
+  void BeginText(const std::string& text, const std::string& speaker, int characters) {}
+  void BeginChoice(const std::vector<std::string>& choices) {}
+  void AddPendingLineBreak() {}     // an empty script line in play mode 2
+  void MarkRead() {}                // the read-text mark of the current script position
+  void ClearBacklog() {}
+  void HomeCursor() {}              // current window: cursor at its margins, column and line 0
+  void ClearPageText() {}
+
+  // Composition hooks (filled in by the text work).
+  bool CurrentWindowOpen() const { return false; }
+  // Puts the message-window layer back on the front screen after the back screen was copied there.
+  void RestoreWindowLayer() {}
+  // The current window's text drawn again when the window is open (after a cut).
+  void RedrawOpenWindowText() {}
+  // Every message window marked closed (state 2) before a transition.
+  void MarkWindowsClosed() {}
+  // The prompt animation of the current window, run by the periodic update.
+  void AnimatePrompt() {}
  private:
   [[maybe_unused]] CNemBase& nem_;
 };
