@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,8 @@ class CArc {
   int Find(std::string_view name);
   int64_t GetSize(std::string_view name);
   int64_t ReadMember(std::string_view name, void* buffer);
+  // The same, but -1 without reading when the member does not fit `buffer`.
+  int64_t ReadMember(std::string_view name, std::span<uint8_t> buffer);
   // Positions the archive's file at the member's first byte and hands it out (nullptr when
   // missing); `offset`/`size` receive the member's place.
   platform::File* SeekMember(std::string_view name, uint64_t* offset = nullptr, uint32_t* size = nullptr);
@@ -44,7 +47,7 @@ class CArc {
   const std::string& path() const { return path_; }
 
  private:
-  bool SeekTo(uint32_t position);
+  bool SeekTo(uint64_t position);
 
   platform::Files* files_ = nullptr;
   uint8_t header_[kHeaderSize] = {};

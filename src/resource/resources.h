@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,6 +24,8 @@ enum ArchiveId : int { kArcGrp = 0, kArcScr = 1, kArcCv = 2, kArcBgm = 3, kArcSe
 class Resources {
  public:
   explicit Resources(CNemBase& nem);
+  // Without an engine (tests and tools): files from `files`, warnings handed to `warn` (Shift-JIS).
+  Resources(platform::Files& files, std::function<void(std::string_view)> warn);
 
   // Program path, game directory and voice archive path from the program's full file name.
   void InitPaths(std::string_view program_path);
@@ -42,6 +45,8 @@ class Resources {
   // `name` (from game data or a saved game) below `folder`; refuses absolute names and ".."
   // components with a message, so no name can leave the folder it belongs to.
   Result<std::string> SafeJoin(std::string_view folder, std::string_view name) const;
+  // The check of SafeJoin alone; the error text is Shift-JIS, ready for a message box.
+  static Result<void> CheckName(std::string_view name);
   // A whole loose file; nullopt when it does not exist or cannot be read.
   std::optional<std::vector<uint8_t>> ReadLoose(std::string_view path);
   // A whole archive member; nullopt when the archive does not hold it.
@@ -54,7 +59,12 @@ class Resources {
   bool WriteExportedPicture(std::string_view file_name, std::span<const uint8_t> bytes);
 
  private:
-  CNemBase& nem_;
+  platform::Files& files();
+  void Warn(std::string_view sjis_text);
+
+  CNemBase* nem_ = nullptr;
+  platform::Files* files_ = nullptr;
+  std::function<void(std::string_view)> warn_;
   FilePath program_path_, game_path_;
   std::string game_dir_, game_folder_, voice_archive_path_;
   std::array<CArc, 5> archives_;

@@ -1,0 +1,355 @@
+#include "resource/huffman.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <queue>
+#include <string>
+
+namespace nem {
+namespace {
+
+constexpr int kFirstInner = 256;
+constexpr int kLastInner = 510;
+constexpr int kTableBits = 12;
+constexpr uint32_t kLongCode = 0x80000000u;  // table entry: code longer than kTableBits, walk on
+
+// MSB-first reader over a bounded span. `bits_` holds `count_` valid bits, left-aligned; the bits
+// below them are either zero or the correct next bits of the stream.
+class BitReader {
+ public:
+  explicit BitReader(std::span<const uint8_t> data) : p_(data.data()), end_(data.data() + data.size()) {}
+
+  void Refill() {
+    if (end_ - p_ >= 8) {
+      uint64_t v;
+      std::memcpy(&v, p_, 8);
+      bits_ |= __builtin_bswap64(v) >> count_;
+      p_ += (63 - count_) >> 3;
+      count_ |= 56;
+    } else {
+      while (count_ <= 56 && p_ < end_) {
+        bits_ |= static_cast<uint64_t>(*p_++) << (56 - count_);
+        count_ += 8;
+      }
+    }
+  }
+  // false when the stream has ended.
+  bool Bits(int n, uint32_t& value) {
+    if (count_ < n) Refill();
+    if (count_ < n) return false;
+    value = static_cast<uint32_t>(bits_ >> (64 - n));
+    Consume(n);
+    return true;
+  }
+  uint64_t Peek() const { return bits_; }
+  int count() const { return count_; }
+  void Consume(int n) {
+    bits_ <<= n;
+    count_ -= n;
+  }
+  // Input bytes that have not been loaded yet.
+  size_t BytesLeft() const { return static_cast<size_t>(end_ - p_); }
+
+ private:
+  const uint8_t* p_;
+  const uint8_t* end_;
+  uint64_t bits_ = 0;
+  int count_ = 0;
+};
+
+class Decoder {
+ public:
+  explicit Decoder(std::span<const uint8_t> stream) : in_(stream) {}
+
+  // Reads the tree and builds the lookup table.
+  Result<void> ReadTree() {
+    next_inner_ = kFirstInner;
+    if (!ReadNode(root_)) return Fail("Huffman stream ends inside its code tree");
+    if (root_ >= kFirstInner) Fill(root_, 0, 0);
+    return {};
+  }
+  bool RootIsLeaf() const { return root_ < kFirstInner; }
+  // Upper bound on the bits left to read, for rejecting impossible sizes before allocating.
+  uint64_t BitsLeft() const { return static_cast<uint64_t>(in_.BytesLeft()) * 8 + in_.count(); }
+
+  Result<size_t> Decode(uint8_t* out, size_t size) {
+    if (RootIsLeaf()) {
+      std::memset(out, root_, size);
+      return size;
+    }
+    uint8_t* const end = out + size;
+    // Fast path: after a refill at least 56 bits are loaded, enough for four table hits.
+    while (end - out >= 4 && in_.BytesLeft() >= 8) {
+      in_.Refill();
+      for (int k = 0; k < 4; ++k) {
+        const uint32_t e = table_[in_.Peek() >> (64 - kTableBits)];
+        if (e & kLongCode) {
+          if (!WalkLong(e, *out)) return Fail("Huffman stream is truncated");
+        } else {
+          *out = static_cast<uint8_t>(e);
+          in_.Consume(static_cast<int>(e >> 8));
+        }
+        ++out;
+        if (in_.count() < kTableBits) break;
+      }
+    }
+    while (out < end) {
+      if (in_.count() < kTableBits) in_.Refill();
+      const uint32_t e = table_[in_.Peek() >> (64 - kTableBits)];
+      if (e & kLongCode) {
+        if (!WalkLong(e, *out)) return Fail("Huffman stream is truncated");
+      } else {
+        const int len = static_cast<int>(e >> 8);
+        if (len > in_.count()) return Fail("Huffman stream is truncated");
+        *out = static_cast<uint8_t>(e);
+        in_.Consume(len);
+      }
+      ++out;
+    }
+    return size;
+  }
+
+ private:
+  bool ReadNode(int& node) {
+    uint32_t bit;
+    if (!in_.Bits(1, bit)) return false;
+    if (bit == 0) {
+      uint32_t value;
+      if (!in_.Bits(8, value)) return false;
+      node = static_cast<int>(value);
+      return true;
+    }
+    if (next_inner_ > kLastInner) {  // no numbers left for inner nodes: a leaf of value 0
+      node = 0;
+      return true;
+    }
+    node = next_inner_++;
+    int zero, one;
+    if (!ReadNode(zero) || !ReadNode(one)) return false;
+    child_[node - kFirstInner][0] = static_cast<int16_t>(zero);
+    child_[node - kFirstInner][1] = static_cast<int16_t>(one);
+    return true;
+  }
+
+  // Table entries: value | length << 8 for codes of at most kTableBits bits, else kLongCode and
+  // the inner node reached after kTableBits bits.
+  void Fill(int node, uint32_t code, int depth) {
+    if (node < kFirstInner) {
+      const int shift = kTableBits - depth;
+      const uint32_t entry = static_cast<uint32_t>(node) | static_cast<uint32_t>(depth) << 8;
+      std::fill_n(table_.begin() + (code << shift), size_t{1} << shift, entry);
+    } else if (depth == kTableBits) {
+      table_[code] = kLongCode | static_cast<uint32_t>(node);
+    } else {
+      Fill(child_[node - kFirstInner][0], code << 1, depth + 1);
+      Fill(child_[node - kFirstInner][1], code << 1 | 1, depth + 1);
+    }
+  }
+
+  bool WalkLong(uint32_t entry, uint8_t& out) {
+    if (in_.count() < kTableBits) return false;
+    in_.Consume(kTableBits);
+    int node = static_cast<int>(entry & 0xFFFF);
+    while (node >= kFirstInner) {
+      uint32_t bit;
+      if (!in_.Bits(1, bit)) return false;
+      node = child_[node - kFirstInner][bit];
+    }
+    out = static_cast<uint8_t>(node);
+    return true;
+  }
+
+  BitReader in_;
+  int next_inner_ = kFirstInner;
+  int root_ = 0;
+  int16_t child_[kLastInner - kFirstInner + 1][2] = {};
+  std::array<uint32_t, 1u << kTableBits> table_{};
+};
+
+uint32_t ReadSize(std::span<const uint8_t> coded) {
+  return static_cast<uint32_t>(coded[0]) | static_cast<uint32_t>(coded[1]) << 8 |
+         static_cast<uint32_t>(coded[2]) << 16 | static_cast<uint32_t>(coded[3]) << 24;
+}
+
+// ---- encoder --------------------------------------------------------------------------------
+
+constexpr int kMaxCodeLength = 32;
+
+class BitWriter {
+ public:
+  explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
+  void Put(uint32_t value, int n) {  // n <= 32
+    acc_ = acc_ << n | value;
+    count_ += n;
+    while (count_ >= 8) {
+      count_ -= 8;
+      out_.push_back(static_cast<uint8_t>(acc_ >> count_));
+    }
+  }
+  void Finish() {
+    if (count_ > 0) out_.push_back(static_cast<uint8_t>(acc_ << (8 - count_)));
+    count_ = 0;
+  }
+
+ private:
+  std::vector<uint8_t>& out_;
+  uint64_t acc_ = 0;
+  int count_ = 0;
+};
+
+// Huffman code lengths of the used values.
+std::array<int, 256> CodeLengths(const std::array<uint64_t, 256>& freq) {
+  struct Node {
+    uint64_t weight;
+    int left, right;  // -1 for a leaf
+  };
+  std::vector<Node> nodes;
+  using Item = std::pair<uint64_t, int>;
+  std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
+  std::array<int, 256> leaf_node{};
+  for (int v = 0; v < 256; ++v) {
+    if (freq[v] == 0) continue;
+    leaf_node[v] = static_cast<int>(nodes.size());
+    nodes.push_back({freq[v], -1, -1});
+    queue.push({freq[v], leaf_node[v]});
+  }
+  while (queue.size() > 1) {
+    const Item a = queue.top();
+    queue.pop();
+    const Item b = queue.top();
+    queue.pop();
+    nodes.push_back({a.first + b.first, a.second, b.second});
+    queue.push({a.first + b.first, static_cast<int>(nodes.size()) - 1});
+  }
+  std::vector<int> depth(nodes.size(), 0);
+  for (int i = static_cast<int>(nodes.size()) - 1; i >= 0; --i) {  // parents come after children
+    if (nodes[i].left >= 0) {
+      depth[nodes[i].left] = depth[i] + 1;
+      depth[nodes[i].right] = depth[i] + 1;
+    }
+  }
+  std::array<int, 256> lengths{};
+  for (int v = 0; v < 256; ++v) {
+    if (freq[v]) lengths[v] = depth[leaf_node[v]];
+  }
+  return lengths;
+}
+
+struct EncodeTree {
+  // Inner nodes: children as value (< 256) or 256 + inner index.
+  std::vector<std::array<int, 2>> inner;
+  void Write(BitWriter& w, int node) const {
+    if (node < 256) {
+      w.Put(0, 1);
+      w.Put(static_cast<uint32_t>(node), 8);
+      return;
+    }
+    w.Put(1, 1);
+    Write(w, inner[node - 256][0]);
+    Write(w, inner[node - 256][1]);
+  }
+};
+
+}  // namespace
+
+Result<uint32_t> HuffmanUnpackedSize(std::span<const uint8_t> coded) {
+  if (coded.size() < 4) return Fail("Huffman stream is shorter than its 4-byte size");
+  return ReadSize(coded);
+}
+
+Result<size_t> HuffmanDecode(std::span<const uint8_t> coded, std::span<uint8_t> out) {
+  auto size = HuffmanUnpackedSize(coded);
+  if (!size) return std::unexpected(size.error());
+  if (*size == 0) return size_t{0};
+  if (*size > out.size())
+    return Fail("Huffman unpacked size " + std::to_string(*size) + " exceeds the buffer");
+  auto decoder = std::make_unique<Decoder>(coded.subspan(4));
+  if (auto tree = decoder->ReadTree(); !tree) return std::unexpected(tree.error());
+  return decoder->Decode(out.data(), *size);
+}
+
+Result<std::vector<uint8_t>> HuffmanDecodeAll(std::span<const uint8_t> coded, size_t max_size) {
+  auto size = HuffmanUnpackedSize(coded);
+  if (!size) return std::unexpected(size.error());
+  if (*size == 0) return std::vector<uint8_t>{};
+  if (*size > max_size) return Fail("Huffman unpacked size " + std::to_string(*size) + " is too large");
+  auto decoder = std::make_unique<Decoder>(coded.subspan(4));
+  if (auto tree = decoder->ReadTree(); !tree) return std::unexpected(tree.error());
+  // Every byte costs at least one bit unless the tree is a single leaf.
+  if (!decoder->RootIsLeaf() && *size > decoder->BitsLeft()) return Fail("Huffman stream is truncated");
+  std::vector<uint8_t> out(*size);
+  auto done = decoder->Decode(out.data(), out.size());
+  if (!done) return std::unexpected(done.error());
+  return out;
+}
+
+std::vector<uint8_t> HuffmanEncode(std::span<const uint8_t> plain) {
+  std::vector<uint8_t> out;
+  const uint32_t size = static_cast<uint32_t>(plain.size());
+  out.reserve(plain.size() / 2 + 512);
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(size >> (8 * i)));
+  if (plain.empty()) return out;
+
+  std::array<uint64_t, 256> freq{};
+  for (uint8_t b : plain) ++freq[b];
+  const int distinct =
+      static_cast<int>(std::count_if(freq.begin(), freq.end(), [](uint64_t f) { return f; }));
+  BitWriter w(out);
+  if (distinct == 1) {       // a single leaf: the decoder repeats it and reads nothing more
+    w.Put(plain[0], 8 + 1);  // leaf bit 0, then the value
+    w.Finish();
+    return out;
+  }
+
+  // Any Huffman tree over at most 256 values has at most 255 inner nodes. Its depth is kept to
+  // kMaxCodeLength by flattening the frequencies, which keeps every code in one 32-bit word.
+  std::array<int, 256> lengths = CodeLengths(freq);
+  while (*std::max_element(lengths.begin(), lengths.end()) > kMaxCodeLength) {
+    for (uint64_t& f : freq) {
+      if (f) f = std::max<uint64_t>(1, f >> 1);
+    }
+    lengths = CodeLengths(freq);
+  }
+
+  // Canonical codes, then the tree they describe.
+  std::array<uint32_t, 256> codes{};
+  {
+    uint32_t code = 0;
+    int prev = 0;
+    for (int len = 1; len <= kMaxCodeLength; ++len) {
+      for (int v = 0; v < 256; ++v) {
+        if (lengths[v] != len) continue;
+        code <<= (len - prev);
+        prev = len;
+        codes[v] = code++;
+      }
+    }
+  }
+  EncodeTree tree;
+  tree.inner.push_back({-1, -1});
+  for (int v = 0; v < 256; ++v) {
+    if (!lengths[v]) continue;
+    int node = 0;  // inner index
+    for (int bit = lengths[v] - 1; bit >= 0; --bit) {
+      const int branch = (codes[v] >> bit) & 1;
+      int& child = tree.inner[node][branch];
+      if (bit == 0) {
+        child = v;
+      } else {
+        if (child < 0) {
+          child = 256 + static_cast<int>(tree.inner.size());
+          tree.inner.push_back({-1, -1});
+        }
+        node = tree.inner[node][branch] - 256;  // re-read: push_back may have moved `child`
+      }
+    }
+  }
+  tree.Write(w, 256);
+  for (uint8_t b : plain) w.Put(codes[b], lengths[b]);
+  w.Finish();
+  return out;
+}
+
+}  // namespace nem

@@ -1,0 +1,141 @@
+#include "resource/huffman.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace nem {
+namespace {
+
+// Builds streams bit by bit, most significant bit first.
+struct Bits {
+  std::vector<uint8_t> bytes;
+  int used = 8;
+  explicit Bits(uint32_t size) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(size >> (8 * i)));
+  }
+  Bits& Put(uint32_t value, int n) {
+    for (int i = n - 1; i >= 0; --i) {
+      if (used == 8) {
+        bytes.push_back(0);
+        used = 0;
+      }
+      bytes.back() |= static_cast<uint8_t>(((value >> i) & 1) << (7 - used));
+      ++used;
+    }
+    return *this;
+  }
+  Bits& Leaf(uint8_t v) { return Put(0, 1).Put(v, 8); }
+};
+
+std::vector<uint8_t> Skewed(size_t n, double p, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::geometric_distribution<int> dist(p);
+  std::vector<uint8_t> out(n);
+  for (auto& b : out) b = static_cast<uint8_t>(std::min(dist(rng), 255));
+  return out;
+}
+
+TEST(HuffmanTest, RoundTrips) {
+  std::vector<uint8_t> all(256 * 3);
+  for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<uint8_t>(i * 37);
+  // Fibonacci-like counts give a deep tree: codes far beyond the first-level table.
+  std::vector<uint8_t> deep;
+  uint64_t a = 1, b = 1;
+  for (int v = 0; v < 40; ++v) {
+    deep.insert(deep.end(), static_cast<size_t>(a), static_cast<uint8_t>(v));
+    const uint64_t next = a + b;
+    a = b;
+    b = std::min<uint64_t>(next, 200000);
+  }
+  std::mt19937 rng(7);
+  std::shuffle(deep.begin(), deep.end(), rng);
+  const std::string text = "::START\r\n[name]ABC text text\r\n^ret\r\n::END\r\n";
+  const std::vector<std::vector<uint8_t>> inputs = {
+      {},
+      std::vector<uint8_t>(1000, 'A'),
+      {7},
+      {1, 2, 2, 1, 1, 1, 2},
+      all,
+      Skewed(200000, 0.5, 1),
+      Skewed(50000, 0.02, 2),
+      deep,
+      {text.begin(), text.end()},
+  };
+  for (const auto& plain : inputs) {
+    const std::vector<uint8_t> coded = HuffmanEncode(plain);
+    auto size = HuffmanUnpackedSize(coded);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(*size, plain.size());
+    auto back = HuffmanDecodeAll(coded);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(*back, plain);
+    std::vector<uint8_t> exact(plain.size());
+    auto n = HuffmanDecode(coded, exact);
+    ASSERT_TRUE(n) << n.error();
+    EXPECT_EQ(*n, plain.size());
+    EXPECT_EQ(exact, plain);
+  }
+  EXPECT_EQ(HuffmanEncode({}).size(), 4u);
+  EXPECT_LT(HuffmanEncode(Skewed(200000, 0.5, 3)).size(), 200000u / 3);  // it does compress
+}
+
+TEST(HuffmanTest, RootLeafRepeatsItsValueWithoutFurtherBits) {
+  Bits s(5);
+  s.Leaf('A');
+  auto out = HuffmanDecodeAll(s.bytes);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(std::string(out->begin(), out->end()), "AAAAA");
+
+  Bits empty(0);  // size 0: nothing is read, not even a tree
+  auto none = HuffmanDecodeAll(empty.bytes);
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->empty());
+}
+
+TEST(HuffmanTest, InnerNodesBeyondTheLimitBecomeLeavesOfValueZero) {
+  // 255 inner nodes down the 0-branches (256 ... 510), then one more inner-node bit: a leaf 0.
+  Bits s(3);
+  for (int i = 0; i < 255; ++i) s.Put(1, 1);
+  s.Put(1, 1);                                // 0-branch of node 510: leaf of value 0, no value bits
+  s.Leaf('A');                                // 1-branch of node 510
+  for (int i = 0; i < 254; ++i) s.Leaf('B');  // 1-branches of nodes 509 ... 256
+  for (int i = 0; i < 255; ++i) s.Put(0, 1);  // 0 ... 0: the leaf made from the extra bit
+  s.Put(1, 1);                                // the root's 1-branch
+  for (int i = 0; i < 254; ++i) s.Put(0, 1);  // down to node 510, then its 1-branch
+  s.Put(1, 1);
+  auto out = HuffmanDecodeAll(s.bytes);
+  ASSERT_TRUE(out) << out.error();
+  EXPECT_EQ(*out, (std::vector<uint8_t>{0, 'B', 'A'}));
+}
+
+TEST(HuffmanTest, TruncatedOrOversizedStreamsAreErrors) {
+  const std::vector<uint8_t> plain = Skewed(3000, 0.3, 9);
+  const std::vector<uint8_t> coded = HuffmanEncode(plain);
+  for (size_t cut = 0; cut < coded.size(); ++cut) {
+    const std::vector<uint8_t> part(coded.begin(), coded.begin() + cut);
+    EXPECT_FALSE(HuffmanDecodeAll(part)) << cut;
+    std::vector<uint8_t> out(plain.size());
+    EXPECT_FALSE(HuffmanDecode(part, out)) << cut;
+  }
+  std::vector<uint8_t> small(plain.size() - 1);
+  EXPECT_FALSE(HuffmanDecode(coded, small));  // the output does not hold the unpacked size
+
+  Bits huge(0xFFFFFFFFu);  // a single leaf could claim 4 GiB from six bytes
+  huge.Leaf('x');
+  EXPECT_FALSE(HuffmanDecodeAll(huge.bytes));
+  EXPECT_FALSE(HuffmanDecodeAll(huge.bytes, 100));
+
+  Bits lying(1000000);  // an inner root needs a bit per byte: refused before allocating
+  lying.Put(1, 1).Leaf(1).Leaf(2).Put(0xFF, 8);
+  EXPECT_FALSE(HuffmanDecodeAll(lying.bytes));
+
+  Bits cut_tree(4);
+  cut_tree.Put(1, 1).Leaf(1).Put(0, 1);  // the second leaf's value is missing
+  EXPECT_FALSE(HuffmanDecodeAll(cut_tree.bytes));
+  EXPECT_FALSE(HuffmanUnpackedSize(std::vector<uint8_t>{1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace nem
