@@ -1,23 +1,218 @@
-// The scenario interpreter with its tables.
+// The scenario interpreter with its tables: script loading, labels and macros, expressions,
+// variables and containers, the interpreter loop with its control flow, and the command table
+// with the system and state commands. Other subsystems plug their commands in through
+// RegisterCommand.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "script/script_tokens.h"
+#include "script/var_table.h"
 
 namespace nem {
 
 class CNemBase;
 
+using CommandHandler = void (*)(CNemBase&);
+
+inline constexpr int kCommandCount = 255;
+inline constexpr int kMaxArgs = 10;
+
+// One argument buffer: a type word ('%', '!', '$', or 0 when empty) and its value.
+struct ScriptArg {
+  char type = 0;
+  int32_t i = 0;
+  float f = 0.0f;
+  std::string s;  // at most 255 bytes
+
+  bool IsInt() const { return type == '%'; }
+  bool IsText() const { return type == '$'; }
+  bool IsReal() const { return type == '!'; }
+  // The value as an integer: a real truncated, anything else 0.
+  int32_t AsInt() const;
+  static ScriptArg Int(int32_t v) { return {'%', v, 0.0f, {}}; }
+  static ScriptArg Real(float v) { return {'!', 0, v, {}}; }
+  static ScriptArg Text(std::string v) { return {'$', 0, 0.0f, std::move(v)}; }
+};
+
+// Label name -> line number, first definition wins, in file order.
+struct LabelTable {
+  std::vector<std::pair<std::string, int>> order;
+  std::unordered_map<std::string, int> lines;
+  void Clear() {
+    order.clear();
+    lines.clear();
+  }
+  void Add(std::string_view name, int line) {
+    order.emplace_back(std::string(name), line);
+    lines.try_emplace(std::string(name), line);
+  }
+  int Find(std::string_view name) const {
+    auto it = lines.find(std::string(name));
+    return it == lines.end() ? -1 : it->second;
+  }
+};
+
 class ScriptEngine {
  public:
-  explicit ScriptEngine(CNemBase& nem) : nem_(nem) {}
+  explicit ScriptEngine(CNemBase& nem);
+
+  // ---- state other subsystems read and write ---------------------------------------------------
   uint32_t wait_state = 0;
   int play_mode = 0;
-  void ScriptStep() {}
-  void LoadStart() {}
-  void LoadTitle() {}
+  uint32_t wait_start = 0, wait_duration = 0;
+  std::string title_text;  // the caption's title (Shift-JIS, at most 255 bytes)
+  std::string memo_text;   // the scene memo (Shift-JIS, at most 255 bytes)
+  int readal = 1;          // read-text display flag
+  int picture_change = 0;  // a picture changed since the last transition
+  int transition_mark = 0;
+
+  // Script position of the root context.
+  std::string script_name, section_label, position_label;
+  int line_number = 0;
+
+  // Tables. `vars` starts with reg, dbg, bgm; `call_stack` with top.
+  VarTable vars, constants, globals, call_stack{false};
+  std::vector<std::string> lines;  // line n is lines[n - 1]
+  LabelTable sections, locals;
+  std::unordered_map<std::string, std::vector<std::string>> macros;
+  std::vector<std::string> macro_order;
+
+  // Argument buffers filled for commands numbered 128 and above, and the statement text after
+  // the command name for the others.
+  std::array<ScriptArg, kMaxArgs> args;
+  int arg_count = 0;
+  std::string command_text;
+
+  // ---- the engine core's entry points ---------------------------------------------------------
+  // The step routine once the reset step has run: timed waits, then one interpreter step.
+  void ScriptStep();
+  // Script START at START (engine data start-up); script TITLE at START (return to the title).
+  void LoadStart();
+  void LoadTitle();
+  // true once a `^ret` without a call has ended script execution; a load starts it again.
+  bool Halted() const { return halted_; }
+
+  // ---- loading --------------------------------------------------------------------------------
+  // Finds the script (txt/NAME.TXT, SCR/NAME.scr, NAME.SCR in the script archive), builds the line
+  // and label tables and places the position on the section label. Failures fall back to the
+  // built-in script whose START returns at once.
+  void LoadScript(std::string_view name, std::string_view label = "START");
+  // The same on given script text (used by LoadScript and by tools and tests).
+  void LoadScriptText(std::string_view text, std::string_view name, std::string_view label = "START");
+
+  // ---- the interpreter ------------------------------------------------------------------------
+  void ExecuteStep();
+  // Runs steps until one clears the step-again flag, sets a wait state or `max_steps` ran.
+  // Returns the number of steps run. For tools, benchmarks and tests.
+  int RunSteps(int max_steps);
+  void RegisterCommand(int number, CommandHandler handler);
+  static std::string_view CommandName(int number);
+  // The command number of `name`, -1 for none.
+  static int FindCommand(std::string_view name);
+  // Macro contexts currently running (0 in the root context).
+  size_t MacroDepth() const { return macro_stack_.size(); }
+  void CutCallStackToTop();
+
+  // ---- expressions (statement text with blanks already removed) --------------------------------
+  int32_t EvalExpression(std::string_view text);
+  // A condition written after a keyword: `(` left op right `)`.
+  bool EvalCondition(std::string_view text);
+  void ReadArgs(std::string_view text);
+  void ExecuteStatement(std::string_view line);
+
+  // ---- values ---------------------------------------------------------------------------------
+  void SetReg(const ScriptArg& value);
+  const VarRecord& Reg();
+  // Engine access by name without regard to ASCII case: text or integer, 0 otherwise.
+  std::variant<int32_t, std::string> FindScriptValue(std::string_view name, const VarTable& table) const;
+  int SetScriptInteger(std::string_view name, int32_t value);
+  // The write or read of the `global` command, also used by the engine for `Mode01`.
+  void GlobalCommand(char type, std::string_view name, const ScriptArg& value);
+  // Re-creates the built-in variables, the named constants and the call stack.
+  void ResetTables();
+
+  // Caption handling of `title` and `memo`.
+  void SetCaption(std::string caption);
+  const std::string& caption() const { return caption_; }
+
+  // ---- helpers shared by the command families -------------------------------------------------
+  // Shows `text` (Shift-JIS) in a box whose caption is given in UTF-8.
+  void Report(std::string_view caption_utf8, std::string_view text_sjis);
+  // The message `utf8` in Shift-JIS with each %s, %d or %c replaced by the next value.
+  static std::string Format(std::string_view utf8, std::initializer_list<std::string_view> values = {});
+  uint32_t rand_state = 0;
 
  private:
-  [[maybe_unused]] CNemBase& nem_;
+  struct MacroContext {
+    const std::vector<std::string>* lines;
+    int line;
+    size_t stack_depth;
+  };
+
+  // loading
+  void BuildTables(std::string_view text);
+  void BuildLocalLabels(int from_line);
+  bool ReadScriptLine(std::string_view text, size_t& pos, std::string& out);
+  void ReadStatementLine(std::string_view text, size_t& pos, std::string& out);
+  void ReadChoiceLine(std::string_view text, size_t& pos, std::string& out);
+  void ReadTextLine(std::string_view text, size_t& pos, std::string& out);
+  void DefineMacro(std::string_view line, std::string_view text, size_t& pos);
+  std::string ReadScriptSource(std::string_view name);
+
+  // interpreter
+  const std::string& CurrentLine() const;
+  int CurrentLineNumber() const;
+  const std::vector<std::string>& CurrentLines() const;
+  void SetCurrentLineNumber(int line);
+  void ExecuteKeyword(const std::string& line);
+  void ExecuteCommand(const std::string& line);
+  void ExecuteTextLine(const std::string& line);
+  void ExecuteChoiceLine(const std::string& line);
+  void SelectWindow(const std::string& line);
+  bool SkipBlock(int kind, bool stop_at_branch);
+  void LeaveMacros();
+  void ReturnFromMacro();
+  void JumpLocal(std::string_view keyword, std::string_view target, bool cut_stack);
+  bool JumpScript(std::string_view keyword, std::string_view target);
+  void Return();
+  int FindLastRecord(std::string_view name) const;
+  void IfFalse(int if_line);
+  void Switch(const std::string& line);
+  void WhileEnd(bool is_cont);
+
+  // expressions
+  int32_t Expression(ScriptCursor& c);
+  int32_t Term(ScriptCursor& c);
+  int32_t Factor(ScriptCursor& c);
+  bool Condition(ScriptCursor& c);
+  bool ReadArgValue(ScriptCursor& c, ScriptArg& out, bool& stop);
+  void IntegerAssignment(ScriptCursor& c);
+  void StringAssignment(ScriptCursor& c);
+  int32_t Divide(int32_t a, int32_t b, bool remainder);
+
+ public:
+  // Token readers shared by the command families. Messages go through this engine.
+  std::string ReadName(ScriptCursor& c);
+  bool ReadStringLiteral(ScriptCursor& c, std::string& out);
+  // One value as the argument reader takes it; false when none could be read. `stop` is set when
+  // the rest of the statement must be skipped.
+  bool ReadValue(ScriptCursor& c, ScriptArg& out, bool& stop) { return ReadArgValue(c, out, stop); }
+
+ private:
+  CNemBase& nem_;
+  std::array<CommandHandler, kCommandCount> handlers_{};
+  std::vector<MacroContext> macro_stack_;
+  std::string caption_;
+  bool halted_ = false;
+  friend struct ScriptCommands;
 };
 
 }  // namespace nem

@@ -1,0 +1,729 @@
+// The interpreter loop: one step per line, the line kinds, the control keywords with the block
+// skipper, the command table and macro contexts.
+#include <algorithm>
+
+#include "app/app_base.h"
+#include "app/nem_base.h"
+#include "platform/sjis.h"
+#include "script/script_engine.h"
+
+namespace nem {
+
+using namespace script_tokens;
+
+namespace {
+
+constexpr std::string_view kDebug = "デバッグ";
+constexpr std::string_view kScriptError = "スクリプトエラー";
+constexpr size_t kMaxMacroDepth = 256;
+constexpr size_t kMaxPositionName = 31;
+
+// Named command numbers; every number not named here is "dummy".
+struct NamedCommand {
+  int number;
+  std::string_view name;
+};
+constexpr NamedCommand kNamedCommands[] = {
+    {0, "nop"},           {1, "debug"},        {2, "def"},           {3, "var"},
+    {4, "array"},         {5, "que"},          {6, "stack"},         {7, "pool"},
+    {8, "enque"},         {9, "deque"},        {10, "push"},         {11, "pop"},
+    {12, "pick"},         {13, "insp"},        {14, "delp"},         {15, "swap"},
+    {16, "global"},       {128, "title"},      {129, "memo"},        {130, "menu"},
+    {131, "snap"},        {132, "mode"},       {133, "set"},         {134, "layer"},
+    {135, "msg"},         {136, "exit"},       {137, "pause"},       {138, "wait"},
+    {139, "call"},        {140, "ret"},        {141, "backtitle"},   {142, "float"},
+    {143, "fnt"},         {144, "save"},       {145, "load"},        {146, "saveenable"},
+    {147, "savedisable"}, {148, "loadenable"}, {149, "loaddisable"}, {150, "skipenable"},
+    {151, "skipdisable"}, {152, "max"},        {153, "min"},         {154, "num"},
+    {155, "str"},         {156, "rand"},       {157, "clrbacklog"},  {159, "wbl"},
+    {160, "wnd"},         {161, "btn"},        {162, "spr"},         {163, "ch"},
+    {164, "bg"},          {165, "anm"},        {166, "ss"},          {167, "gg"},
+    {168, "bgm"},         {169, "env"},        {170, "se"},          {171, "cv"},
+    {176, "bgmon"},       {177, "bgmoff"},     {178, "envon"},       {179, "envoff"},
+    {180, "seon"},        {181, "seoff"},      {182, "cvon"},        {183, "cvoff"},
+    {184, "avi"},         {185, "movie"},      {192, "cls"},         {193, "print"},
+    {194, "slct"},        {195, "fill"},       {196, "mono"},        {197, "ofs"},
+    {198, "scroll"},      {199, "move"},       {200, "ef"},          {201, "efex"},
+    {202, "bout"},        {203, "bin"},        {204, "wout"},        {205, "win"},
+    {207, "ud"},          {208, "udwait"},     {209, "readal"},      {224, "wndon"},
+    {225, "wndoff"},      {226, "chon"},       {227, "choff"},       {228, "bgon"},
+    {229, "bgoff"},       {230, "cgon"},       {231, "cgoff"},       {232, "ssset"},
+    {233, "ssreset"},     {234, "sson"},       {235, "ssoff"},       {236, "anmon"},
+    {237, "anmoff"},      {238, "anmenable"},  {239, "anmdisable"},  {240, "anmnum"},
+    {241, "btnset"},      {242, "btnreset"},   {243, "btnon"},       {244, "btnoff"},
+    {245, "btnenable"},   {246, "btndisable"}, {247, "rbtn"},        {248, "ggon"},
+    {249, "ggoff"},       {250, "raster"},     {251, "bmp"},         {252, "fall"},
+    {253, "filter"},
+};
+
+struct CommandNames {
+  std::array<std::string_view, kCommandCount> names;
+  std::unordered_map<std::string_view, int> numbers;
+  CommandNames() {
+    names.fill("dummy");
+    for (const NamedCommand& c : kNamedCommands) names[c.number] = c.name;
+    for (int n = 0; n < kCommandCount; ++n) numbers.try_emplace(names[n], n);
+  }
+};
+
+const CommandNames& Commands() {
+  static const CommandNames table;
+  return table;
+}
+
+// Control keywords; the first 17 act when executed, the rest matter to the block skipper.
+enum Keyword {
+  kJp,
+  kGo,
+  kJsb,
+  kGsb,
+  kRet,
+  kIf,
+  kElif,
+  kElse,
+  kEndi,
+  kSw,
+  kCase,
+  kDf,
+  kEnds,
+  kWh,
+  kCont,
+  kBrk,
+  kEndw,
+  kFor,
+  kEndf,
+  kDo,
+  kUntl,
+  kMacro,
+  kEndm,
+  kNoKeyword
+};
+constexpr std::string_view kKeywords[] = {"jp",   "go",  "jsb",  "gsb", "ret",  "if",    "elif", "else",
+                                          "endi", "sw",  "case", "df",  "ends", "wh",    "cont", "brk",
+                                          "endw", "for", "endf", "do",  "untl", "macro", "endm"};
+
+// The keyword of a `^` line and the length of its text.
+Keyword ReadKeyword(const std::string& line, size_t* length = nullptr) {
+  if (line.empty() || line[0] != '^') return kNoKeyword;
+  size_t k = 1;
+  while (k < line.size() && line[k] >= 'a' && line[k] <= 'z') ++k;
+  const std::string_view word = std::string_view(line).substr(1, k - 1);
+  if (length) *length = k;
+  for (int n = 0; n < static_cast<int>(std::size(kKeywords)); ++n) {
+    if (kKeywords[n] == word) return static_cast<Keyword>(n);
+  }
+  return kNoKeyword;
+}
+
+// Blocks the skipper knows: opening keyword, closing keyword.
+struct BlockKind {
+  Keyword open, close;
+  std::string_view open_text, close_text;
+};
+constexpr BlockKind kBlocks[] = {{kIf, kEndi, "^if", "^endi"}, {kSw, kEnds, "^sw", "^ends"},
+                                 {kWh, kEndw, "^wh", "^endw"}, {kFor, kEndf, "^for", "^endf"},
+                                 {kDo, kUntl, "^do", "^untl"}, {kMacro, kEndm, "^macro", "^endm"}};
+enum BlockIndex { kBlockIf, kBlockSw, kBlockWh };
+
+bool IsSuspending(std::string_view name) {
+  return name == "ef" || name == "ud" || name == "bout" || name == "bin" || name == "wout" || name == "win" ||
+         name == "pause" || name == "wait" || name == "wndon" || name == "wndoff";
+}
+bool ChangesPicture(std::string_view name) {
+  return name == "chon" || name == "choff" || name == "bgon" || name == "bgoff" || name == "cgon" ||
+         name == "cgoff" || name == "mono" || name == "fill";
+}
+bool IsTransition(std::string_view name) {
+  return name == "ef" || name == "ud" || name == "bout" || name == "bin" || name == "wout" || name == "win";
+}
+
+// The target text after the keyword's opening character, up to a closing parenthesis.
+std::string TargetText(const std::string& line, size_t keyword_length) {
+  size_t start = std::min(line.size(), keyword_length + 1);
+  size_t end = line.find(')', start);
+  return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+}  // namespace
+
+std::string_view ScriptEngine::CommandName(int number) {
+  if (number < 0 || number >= kCommandCount) return {};
+  return Commands().names[number];
+}
+
+int ScriptEngine::FindCommand(std::string_view name) {
+  const auto& numbers = Commands().numbers;
+  auto it = numbers.find(name);
+  return it == numbers.end() ? -1 : it->second;
+}
+
+void ScriptEngine::RegisterCommand(int number, CommandHandler handler) {
+  if (number >= 0 && number < kCommandCount) handlers_[number] = handler;
+}
+
+// ---- positions and contexts -----------------------------------------------------------------
+
+const std::vector<std::string>& ScriptEngine::CurrentLines() const {
+  return macro_stack_.empty() ? lines : *macro_stack_.back().lines;
+}
+
+int ScriptEngine::CurrentLineNumber() const {
+  return macro_stack_.empty() ? line_number : macro_stack_.back().line;
+}
+
+void ScriptEngine::SetCurrentLineNumber(int line) {
+  if (macro_stack_.empty()) {
+    line_number = line;
+  } else {
+    macro_stack_.back().line = line;
+  }
+}
+
+const std::string& ScriptEngine::CurrentLine() const {
+  static const std::string empty;
+  const auto& table = CurrentLines();
+  const int n = CurrentLineNumber();
+  return n >= 1 && n <= static_cast<int>(table.size()) ? table[n - 1] : empty;
+}
+
+void ScriptEngine::ReturnFromMacro() {
+  call_stack.Truncate(std::max<size_t>(macro_stack_.back().stack_depth, 1));
+  macro_stack_.pop_back();
+}
+
+void ScriptEngine::LeaveMacros() {
+  while (!macro_stack_.empty()) ReturnFromMacro();
+}
+
+void ScriptEngine::CutCallStackToTop() {
+  call_stack.Truncate(1);
+}
+
+int ScriptEngine::FindLastRecord(std::string_view name) const {
+  for (size_t k = call_stack.size(); k-- > 0;) {
+    if (call_stack[k].name == name) return static_cast<int>(k);
+  }
+  return -1;
+}
+
+// ---- the step -------------------------------------------------------------------------------
+
+void ScriptEngine::ExecuteStep() {
+  nem_.step_again = 1;
+  if (halted_) {
+    nem_.step_again = 0;
+    return;
+  }
+  SetCurrentLineNumber(CurrentLineNumber() + 1);
+  const int n = CurrentLineNumber();
+  if (n > static_cast<int>(CurrentLines().size())) {
+    if (!macro_stack_.empty()) {  // the body ran out without ^endm: return all the same
+      ReturnFromMacro();
+      return;
+    }
+    // Past the last line (normally ::END): nothing is left to run.
+    SetCurrentLineNumber(static_cast<int>(lines.size()));
+    halted_ = true;
+    nem_.step_again = 0;
+    return;
+  }
+  if (macro_stack_.empty()) nem_.text.MarkRead();
+  // Copy: a command may load another script and replace the table under the line.
+  const std::string line = CurrentLines()[n - 1];
+  if (line.empty()) {
+    if (play_mode == 2) nem_.text.AddPendingLineBreak();
+    return;
+  }
+  const unsigned char first = static_cast<unsigned char>(line[0]);
+  if (IsLead(first) || first == '@' || first == '\\' || first == '[') {
+    ExecuteTextLine(line);
+  } else if (first == '$' || first == '%') {
+    ExecuteStatement(line);
+  } else if (first == '/') {
+    ExecuteChoiceLine(line);
+  } else if (first == ':') {
+    if (line.size() < 2 || line[1] != ':') position_label = line.substr(1);
+  } else if (first == '>') {
+    SelectWindow(line);
+  } else if (first == '^') {
+    ExecuteKeyword(line);
+  } else if (IsAsciiNameChar(first)) {
+    ExecuteCommand(line);
+  }
+}
+
+int ScriptEngine::RunSteps(int max_steps) {
+  int steps = 0;
+  while (steps < max_steps && !halted_ && wait_state == 0) {
+    ExecuteStep();
+    ++steps;
+    if (nem_.step_again == 0) break;
+  }
+  return steps;
+}
+
+void ScriptEngine::ExecuteStatement(std::string_view line) {
+  std::string copy(line);
+  ScriptCursor c{copy.c_str()};
+  if (c.peek() == '%') {
+    IntegerAssignment(c);
+  } else if (c.peek() == '$') {
+    StringAssignment(c);
+  }
+}
+
+void ScriptEngine::ScriptStep() {
+  if (wait_state == 2) {
+    const int mode = nem_.text.text_mode;
+    if (nem_.app().Ticks() - wait_start >= wait_duration || mode == 4 || mode == 8) wait_state = 0;
+  }
+  if (wait_state != 0 || halted_) return;
+  nem_.frame_toggle = 1;
+  ExecuteStep();
+}
+
+// ---- commands and macros --------------------------------------------------------------------
+
+void ScriptEngine::ExecuteCommand(const std::string& line) {
+  ScriptCursor c{line.c_str()};
+  std::string full;
+  const char* start = c.p;
+  while (IsAsciiNameChar(c.peek())) ++c.p;
+  full.assign(start, c.p);
+  const std::string_view rest(c.p);
+  const int number = full.size() <= 32 ? FindCommand(full) : -1;
+  if (number >= 0) {
+    const std::string_view name = CommandName(number);
+    if (IsSuspending(name)) nem_.step_again = 0;
+    if (ChangesPicture(name)) picture_change = 1;
+    if (IsTransition(name)) picture_change = transition_mark = 0;
+    if (number < 128) {
+      command_text = std::string(rest);
+    } else {
+      ReadArgs(rest);
+    }
+    if (handlers_[number]) handlers_[number](nem_);
+    return;
+  }
+  auto macro = macros.find(full);
+  if (macro == macros.end()) {
+    Report(kDebug, Format("コマンドまたはマクロ %s は存在しません。", {full}));
+    return;
+  }
+  if (macro_stack_.size() >= kMaxMacroDepth) {
+    Report(kDebug, Format("マクロ %s の呼び出しが深すぎます。", {full}));
+    return;
+  }
+  macro_stack_.push_back(MacroContext{&macro->second, 0, call_stack.size()});
+}
+
+void ScriptEngine::SelectWindow(const std::string& line) {
+  ScriptCursor c{line.c_str() + 1};
+  int32_t number = 0;
+  ScriptArg value;
+  if (c.peek() == '%') {
+    ++c.p;
+    const std::string name = ReadName(c);
+    const VarRecord* record = vars.Find(name);
+    if (!record || record->type != '%') {
+      Report(kDebug, Format("変数%c%sは宣言されていません。", {"%", name}));
+      return;
+    }
+    number = record->i;
+  } else if (ReadNumber(c, false, value)) {
+    number = value.i;
+  } else {
+    const std::string name = ReadName(c);
+    const VarRecord* record = constants.Find(name);
+    if (!record || record->type != '%') {
+      Report(kDebug, Format("名前付き定数 %s は定義されていません。", {name}));
+      return;
+    }
+    number = record->i;
+  }
+  nem_.text.SelectWindow(number);
+}
+
+// ---- text and choices -----------------------------------------------------------------------
+
+void ScriptEngine::ExecuteTextLine(const std::string& line) {
+  if (!nem_.text.HasCurrentWindow()) {
+    Report(kDebug, Format("テキストを表示するカレントウィンドウが設定されていません。"));
+    return;
+  }
+  std::string print, speaker;
+  int characters = 0;
+  auto string_var = [&](std::string_view name) -> std::string {
+    const VarRecord* record = vars.Find(name);
+    return record && record->type == '$' ? record->s : std::string();
+  };
+  size_t k = 0;
+  while (k < line.size()) {
+    const unsigned char c = static_cast<unsigned char>(line[k]);
+    if (IsLead(c) && k + 1 < line.size()) {
+      print.append(line, k, 2);
+      ++characters;
+      k += 2;
+    } else if (c == '[') {
+      nem_.text.ShowCurrentWindow();
+      const size_t close = line.find(']', k);
+      const size_t end = close == std::string::npos ? line.size() : close;
+      print.append(line, k, end - k + (close == std::string::npos ? 0 : 1));
+      speaker.clear();
+      for (size_t m = k + 1; m < end;) {
+        const unsigned char b = static_cast<unsigned char>(line[m]);
+        if (b == '\\') {
+          size_t e = m + 1;
+          while (e < end && (IsAsciiNameChar(static_cast<unsigned char>(line[e])) ||
+                             (IsLead(static_cast<unsigned char>(line[e])) && e + 1 < end))) {
+            e += IsLead(static_cast<unsigned char>(line[e])) ? 2 : 1;
+          }
+          speaker += string_var(std::string_view(line).substr(m + 1, e - m - 1));
+          m = e;
+        } else {
+          const size_t len = IsLead(b) && m + 1 < end ? 2 : 1;
+          speaker.append(line, m, len);
+          m += len;
+        }
+      }
+      k = close == std::string::npos ? line.size() : close + 1;
+    } else if ((c == '@' || c == '\\') && k + 1 < line.size() && (line[k + 1] == 'S' || line[k + 1] == 's')) {
+      size_t e = k + 2;
+      while (e < line.size()) {
+        const unsigned char b = static_cast<unsigned char>(line[e]);
+        if (IsLead(b) || b == '@' || b == '\\' || b == '[') break;
+        ++e;
+      }
+      print += string_var(std::string_view(line).substr(k + 2, e - k - 2));
+      k = e;
+    } else {
+      print.push_back(static_cast<char>(c));
+      ++k;
+    }
+  }
+  if (play_mode != 2 && macro_stack_.empty()) {
+    const int next = line_number + 1;
+    if (next <= static_cast<int>(lines.size()) && lines[next - 1].empty()) print += "\\f";
+  }
+  nem_.text.BeginText(print, speaker, characters);
+  wait_state = 128;
+  nem_.step_again = 0;
+  if (play_mode == 0) nem_.save_allowed = nem_.load_allowed = 0;
+}
+
+void ScriptEngine::ExecuteChoiceLine(const std::string& line) {
+  nem_.step_again = 0;
+  if (!nem_.text.HasCurrentWindow()) {
+    nem_.step_again = 1;
+    Report(kDebug, Format("名前ラベルを表示するカレントウィンドウが設定されていません。"));
+    return;
+  }
+  std::vector<std::string> choices;
+  size_t k = 1;
+  while (k < line.size() && choices.size() < 15) {
+    const size_t slash = line.find('/', k);
+    if (slash == std::string::npos || slash == k) break;
+    choices.push_back(line.substr(k, slash - k));
+    k = slash + 1;
+  }
+  nem_.text.ShowCurrentWindow();
+  nem_.text.BeginChoice(choices);
+  wait_state = 32;
+  if (nem_.text.text_mode == 8) nem_.text.text_mode = 1;
+}
+
+// ---- control keywords -----------------------------------------------------------------------
+
+bool ScriptEngine::SkipBlock(int kind, bool stop_at_branch) {
+  const BlockKind& block = kBlocks[kind];
+  const auto& table = CurrentLines();
+  int depth = 0;
+  for (int n = CurrentLineNumber() + 1; n <= static_cast<int>(table.size()); ++n) {
+    const std::string& line = table[n - 1];
+    if (line.empty() || line[0] != '^') continue;
+    const Keyword keyword = ReadKeyword(line);
+    if (keyword == block.open) {
+      ++depth;
+    } else if (keyword == block.close) {
+      if (depth == 0) {
+        SetCurrentLineNumber(n);
+        return true;
+      }
+      --depth;
+    } else if (depth == 0 && stop_at_branch && (keyword == kElse || keyword == kElif)) {
+      SetCurrentLineNumber(n);
+      return true;
+    }
+  }
+  Report(kScriptError, Format("%s に対応する %s が見つかりません。", {block.open_text, block.close_text}));
+  SetCurrentLineNumber(static_cast<int>(table.size()));
+  return false;
+}
+
+void ScriptEngine::IfFalse(int if_line) {
+  (void)if_line;
+  while (SkipBlock(kBlockIf, true)) {
+    const std::string& line = CurrentLine();
+    position_label = "^if" + std::to_string(CurrentLineNumber());
+    if (ReadKeyword(line) != kElif) return;  // ^else or ^endi: go on after it
+    if (EvalCondition(std::string_view(line).substr(5))) return;
+  }
+}
+
+void ScriptEngine::Switch(const std::string& line) {
+  // The value: the text of $name or the integer of %name.
+  const std::string operand = TargetText(line, 3);
+  const bool is_text = !operand.empty() && operand[0] == '$';
+  std::string text_value;
+  int32_t int_value = 0;
+  {
+    std::string name_text = operand.size() > 1 ? operand.substr(1) : std::string();
+    const VarRecord* record = vars.Find(name_text);
+    if (!record) {
+      Report(kDebug, Format("変数%c%sは宣言されていません。", {operand.substr(0, 1), name_text}));
+    } else if (is_text) {
+      text_value = record->type == '$' ? record->s : std::string();
+    } else {
+      int_value = record->type == '%' ? record->i : 0;
+    }
+  }
+  const auto& table = CurrentLines();
+  int depth = 0;
+  for (int n = CurrentLineNumber() + 1; n <= static_cast<int>(table.size()); ++n) {
+    const std::string& candidate = table[n - 1];
+    if (candidate.empty() || candidate[0] != '^') continue;
+    size_t length = 0;
+    const Keyword keyword = ReadKeyword(candidate, &length);
+    if (keyword == kSw) {
+      ++depth;
+    } else if (keyword == kEnds && depth > 0) {
+      --depth;
+    } else if (depth == 0 && keyword == kCase) {
+      ScriptCursor c{candidate.c_str() + std::min(candidate.size(), length + 1)};
+      bool equal;
+      if (is_text) {
+        std::string literal;
+        ReadStringLiteral(c, literal);
+        equal = literal == text_value;
+      } else {
+        ScriptArg number;
+        equal = ReadNumber(c, false, number) && number.i == int_value;
+      }
+      if (equal) {
+        SetCurrentLineNumber(n);
+        return;
+      }
+    } else if (depth == 0 && (keyword == kDf || keyword == kEnds)) {
+      SetCurrentLineNumber(n);
+      if (keyword == kEnds) position_label = "^sw" + std::to_string(n);
+      return;
+    }
+  }
+  Report(kScriptError, Format("%s に対応する %s が見つかりません。", {"^sw", "^ends"}));
+  SetCurrentLineNumber(static_cast<int>(table.size()));
+}
+
+void ScriptEngine::WhileEnd(bool is_cont) {
+  const int record = FindLastRecord("wh");
+  if (record < 0 || call_stack[record].type != '%') {
+    Report(kScriptError, Format("^wh のない %s が発行されました。", {is_cont ? "^cont" : "^endw"}));
+    return;
+  }
+  call_stack.Truncate(record + 1);
+  const int wh_line = call_stack[record].i;
+  const auto& table = CurrentLines();
+  if (wh_line < 1 || wh_line > static_cast<int>(table.size())) {
+    call_stack.PopBack();
+    return;
+  }
+  if (EvalCondition(std::string_view(table[wh_line - 1]).substr(3))) {
+    SetCurrentLineNumber(wh_line);
+    return;
+  }
+  call_stack.PopBack();
+  if (is_cont) {
+    SetCurrentLineNumber(wh_line);
+    SkipBlock(kBlockWh, false);
+  }
+}
+
+void ScriptEngine::JumpLocal(std::string_view keyword, std::string_view target, bool cut_stack) {
+  const int line = locals.Find(target);
+  if (line < 0) {
+    Report(kScriptError, Format("%s のジャンプ先ラベル %s は存在しません。", {keyword, target}));
+    return;
+  }
+  position_label = std::string(target);
+  line_number = line;
+  if (cut_stack) {
+    const int gsb = FindLastRecord("gsb");
+    call_stack.Truncate(gsb >= 0 ? gsb + 1 : 1);
+  }
+}
+
+bool ScriptEngine::JumpScript(std::string_view keyword, std::string_view target) {
+  const size_t dot = target.find('.');
+  const std::string file(target.substr(0, dot));
+  const std::string label(dot == std::string_view::npos ? std::string_view("START") : target.substr(dot + 1));
+  if (label.empty() || (dot == std::string_view::npos && file.empty())) {
+    Report(kScriptError, Format("%s のジャンプ先指定が間違っています。", {keyword}));
+    return false;
+  }
+  if (file.size() > kMaxPositionName || label.size() > kMaxPositionName) {
+    Report(kScriptError,
+           Format("%s のジャンプ先 %s の名前が長すぎます（31 バイトまで）。", {keyword, target}));
+    return false;
+  }
+  if (file.empty()) {  // .label: a section of the loaded script
+    const int line = sections.Find(label);
+    if (line < 0) {
+      Report(kScriptError, Format("「 %s 」ラベルは存在しません。", {label}));
+      return false;
+    }
+    line_number = line;
+    BuildLocalLabels(line + 1);
+    section_label = label;
+    position_label.clear();
+    return true;
+  }
+  LoadScript(file, label);
+  return true;
+}
+
+void ScriptEngine::Return() {
+  int record = -1;
+  for (size_t k = call_stack.size(); k-- > 0;) {
+    if (call_stack[k].name == "jsb" || call_stack[k].name == "gsb") {
+      record = static_cast<int>(k);
+      break;
+    }
+  }
+  if (record < 0 || !call_stack[record].table) {
+    Report(kDebug,
+           Format("^gsb / ^jsb のない ^ret が発行されました。\n        スクリプトの実行を終了します。"));
+    halted_ = true;
+    nem_.step_again = 0;
+    return;
+  }
+  VarRecord saved = std::move(call_stack[record]);
+  call_stack.Truncate(record);
+  const VarTable& fields = *saved.table;
+  auto text = [&](size_t k) { return k < fields.size() ? fields[k].s : std::string(); };
+  auto number = [&](size_t k) { return k < fields.size() ? fields[k].i : 0; };
+  if (saved.name == "jsb") {
+    position_label.clear();
+    line_number = number(1);
+    return;
+  }
+  const std::string file = text(0), label = text(1), position = text(3);
+  const int line = number(2);
+  LoadScript(file, label);
+  script_name = file;
+  position_label = position;
+  line_number = line;
+}
+
+void ScriptEngine::ExecuteKeyword(const std::string& line) {
+  size_t length = 0;
+  const Keyword keyword = ReadKeyword(line, &length);
+  if (keyword >= kFor) {
+    if (keyword == kEndm && !macro_stack_.empty()) ReturnFromMacro();
+    return;
+  }
+  const std::string_view after = std::string_view(line).substr(length);  // from the opening char
+  const int here = CurrentLineNumber();
+  if (keyword <= kRet) {
+    // Jumps move the root position: running macros end first.
+    LeaveMacros();
+    std::string target = TargetText(line, length);
+    if (!target.empty() && target[0] == '$') {
+      const VarRecord* record = vars.Find(std::string_view(target).substr(1));
+      target = record && record->type == '$' ? record->s : std::string();
+      if (!target.empty() && target.back() == ')') target.pop_back();
+    }
+    const std::string_view name = std::string_view(line).substr(0, length);
+    switch (keyword) {
+      case kJp:
+        JumpLocal(name, target, true);
+        break;
+      case kJsb: {
+        VarRecord& record = call_stack.Add('*', "jsb");
+        record.table->Add('$', "label").s = section_label;
+        record.table->Add('%', "line").i = line_number;
+        JumpLocal(name, target, false);
+        break;
+      }
+      case kGo:
+        if (JumpScript(name, target)) CutCallStackToTop();
+        break;
+      case kGsb: {
+        VarRecord record;
+        record.name = "gsb";
+        record.type = '*';
+        record.table = std::make_unique<VarTable>(false);
+        record.table->Add('$', "script").s = script_name;
+        record.table->Add('$', "label").s = section_label;
+        record.table->Add('%', "line").i = line_number;
+        record.table->Add('$', "position").s = position_label;
+        const size_t depth = call_stack.size();
+        VarRecord& pushed = call_stack.Add('*', "gsb");
+        pushed = std::move(record);
+        if (!JumpScript(name, target)) call_stack.Truncate(depth);
+        break;
+      }
+      default:
+        Return();
+        break;
+    }
+    return;
+  }
+  switch (keyword) {
+    case kIf:
+      position_label = "^if" + std::to_string(here);
+      if (!EvalCondition(after)) IfFalse(here);
+      break;
+    case kElif:
+    case kElse:
+      SkipBlock(kBlockIf, false);
+      position_label = "^if" + std::to_string(CurrentLineNumber());
+      break;
+    case kEndi:
+      position_label = "^if" + std::to_string(here);
+      break;
+    case kSw:
+      position_label = "^sw" + std::to_string(here);
+      Switch(line);
+      break;
+    case kCase:
+    case kDf:
+      SkipBlock(kBlockSw, false);
+      position_label = "^sw" + std::to_string(CurrentLineNumber());
+      break;
+    case kEnds:
+      position_label = "^sw" + std::to_string(here);
+      break;
+    case kWh:
+      if (EvalCondition(after)) {
+        call_stack.Add('%', "wh").i = here;
+      } else {
+        SkipBlock(kBlockWh, false);
+      }
+      break;
+    case kEndw:
+      WhileEnd(false);
+      break;
+    case kCont:
+      WhileEnd(true);
+      break;
+    case kBrk: {
+      const int record = FindLastRecord("wh");
+      if (record >= 0) call_stack.Truncate(record);
+      SkipBlock(kBlockWh, false);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace nem

@@ -1,0 +1,375 @@
+// Script sources, the reading of one script line of every kind, the line and label tables and
+// macro definitions.
+#include "app/nem_base.h"
+#include "platform/sjis.h"
+#include "resource/huffman.h"
+#include "script/script_engine.h"
+
+namespace nem {
+
+using namespace script_tokens;
+
+namespace {
+
+constexpr std::string_view kBuiltinScript = "::START\r\n^ret\r\n::END\r\n";
+constexpr size_t kMaxStatement = 65536;
+constexpr size_t kMaxText = 65535;
+constexpr int kLastLocalLine = 65535;
+
+bool IsBlank(unsigned char c) {
+  return c == ' ' || c == '\t';
+}
+bool IsLineEnd(unsigned char c) {
+  return c == '\r' || c == '\n';
+}
+
+// Steps over one line end (CR LF, or a lone CR or LF).
+void SkipLineEnd(std::string_view text, size_t& pos) {
+  if (pos < text.size() && text[pos] == '\r') ++pos;
+  if (pos < text.size() && text[pos] == '\n') ++pos;
+}
+
+// Steps to the start of the next line.
+void SkipRestOfLine(std::string_view text, size_t& pos) {
+  while (pos < text.size() && !IsLineEnd(static_cast<unsigned char>(text[pos]))) ++pos;
+  SkipLineEnd(text, pos);
+}
+
+unsigned char At(std::string_view text, size_t pos) {
+  return pos < text.size() ? static_cast<unsigned char>(text[pos]) : 0;
+}
+
+bool IsStatementStart(unsigned char c) {
+  return IsAsciiNameChar(c) || c == '^' || c == ':' || c == '$' || c == '%' || c == '!';
+}
+
+bool IsTextStart(unsigned char c) {
+  return IsLead(c) || c == '@' || c == '\\' || c == '[';
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+// ---- reading lines --------------------------------------------------------------------------
+
+bool ScriptEngine::ReadScriptLine(std::string_view text, size_t& pos, std::string& out) {
+  out.clear();
+  while (true) {
+    while (pos < text.size() && IsBlank(At(text, pos))) ++pos;
+    if (pos >= text.size()) return false;
+    const unsigned char c = At(text, pos);
+    if (IsLineEnd(c)) {
+      SkipLineEnd(text, pos);
+      return true;
+    }
+    if (c == '#') {
+      SkipRestOfLine(text, pos);
+      continue;
+    }
+    if (IsStatementStart(c)) {
+      ReadStatementLine(text, pos, out);
+    } else if (c == '/') {
+      ReadChoiceLine(text, pos, out);
+    } else if (IsTextStart(c)) {
+      ReadTextLine(text, pos, out);
+    } else {
+      SkipRestOfLine(text, pos);
+    }
+    return true;
+  }
+}
+
+void ScriptEngine::ReadStatementLine(std::string_view text, size_t& pos, std::string& out) {
+  bool cut = false;
+  while (pos < text.size()) {
+    const unsigned char c = At(text, pos);
+    if (IsLineEnd(c) || c == '#') break;
+    ++pos;
+    if (IsBlank(c)) continue;
+    if (out.size() < kMaxStatement) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      cut = true;
+    }
+  }
+  SkipRestOfLine(text, pos);
+  if (cut) {
+    Report("デバッグ",
+           Format("文が 65536 バイトを超えています。超えた部分は捨てられます。\n%s", {out.substr(0, 64)}));
+  }
+}
+
+void ScriptEngine::ReadChoiceLine(std::string_view text, size_t& pos, std::string& out) {
+  out.push_back('/');
+  ++pos;
+  while (pos < text.size()) {
+    const unsigned char c = At(text, pos);
+    if (IsLead(c)) {
+      if (pos + 1 < text.size()) out.append(text.substr(pos, 2));
+      pos += 2;
+    } else if (c == '/') {
+      out.push_back('/');
+      ++pos;
+      if (At(text, pos) == '/') {
+        out.push_back('/');
+        SkipRestOfLine(text, pos);
+        return;
+      }
+    } else if (IsLineEnd(c)) {
+      SkipLineEnd(text, pos);
+    } else if (c == '#') {
+      SkipRestOfLine(text, pos);
+    } else {
+      ++pos;
+    }
+    if (out.size() > kMaxStatement) {
+      Report("デバッグ", Format("選択肢の終わり // が見つかりません。"));
+      SkipRestOfLine(text, pos);
+      return;
+    }
+  }
+  if (pos > text.size()) pos = text.size();
+}
+
+void ScriptEngine::ReadTextLine(std::string_view text, size_t& pos, std::string& out) {
+  bool name_seen = false;
+  auto bad_text = [&](std::string_view caption) {
+    Report(caption, out);
+    SkipRestOfLine(text, pos);
+  };
+  auto too_long = [&]() {
+    if (out.size() <= kMaxText) return false;
+    size_t k = 0;  // cut on a character boundary
+    while (k < out.size()) {
+      const size_t len = IsLead(static_cast<unsigned char>(out[k])) ? 2 : 1;
+      if (k + len > kMaxText) break;
+      k += len;
+    }
+    out.resize(k);
+    Report("デバッグ", Format("表示文字列が 65535 バイトを超えています。超えた部分は捨てられます。"));
+    SkipRestOfLine(text, pos);
+    return true;
+  };
+  while (pos < text.size()) {
+    if (too_long()) return;
+    const unsigned char c = At(text, pos);
+    if (IsBlank(c)) {
+      ++pos;
+      continue;
+    }
+    if (IsLineEnd(c)) {
+      SkipLineEnd(text, pos);
+      const bool joining = play_mode != 2 || name_seen;
+      const unsigned char next = At(text, pos);
+      if (joining && pos < text.size() && (IsLead(next) || next == '@')) {
+        out += "\\n";
+        continue;
+      }
+      return;
+    }
+    if (IsLead(c)) {
+      if (pos + 1 < text.size()) out.append(text.substr(pos, 2));
+      pos += 2;
+      continue;
+    }
+    if (c == '@' || c == '\\') {
+      const unsigned char e = At(text, pos + 1);
+      const unsigned char upper = (e >= 'a' && e <= 'z') ? static_cast<unsigned char>(e - 32) : e;
+      if (IsDigit(e) || upper == 'F' || upper == 'I' || upper == 'N' || upper == 'P') {
+        out.append(text.substr(pos, 2));
+        pos += 2;
+        continue;
+      }
+      if (upper == 'H' || upper == 'T' || upper == 'V') {
+        pos += 2;  // escapes without a meaning for the printer are dropped
+        continue;
+      }
+      if (upper == 'C' || upper == 'S') {
+        out.append(text.substr(pos, 2));
+        pos += 2;
+        while (pos < text.size()) {
+          const unsigned char m = At(text, pos);
+          if (IsLead(m) || m == '@' || m == '\\' || m == '[') break;
+          if (IsLineEnd(m)) {
+            if (upper == 'S') break;
+            SkipLineEnd(text, pos);  // a voice mark goes on with the next line
+            continue;
+          }
+          if (!IsBlank(m)) out.push_back(static_cast<char>(m));
+          ++pos;
+          if (out.size() > kMaxText) break;
+        }
+        continue;
+      }
+      out.append(text.substr(pos, e == 0 || IsLineEnd(e) ? 1 : 2));
+      bad_text("表示文字列が不正です");
+      return;
+    }
+    if (c == '[') {
+      while (pos < text.size() && At(text, pos) != ']') {
+        const unsigned char m = At(text, pos);
+        if (IsLineEnd(m)) break;
+        const size_t len = IsLead(m) && pos + 1 < text.size() ? 2 : 1;
+        out.append(text.substr(pos, len));
+        pos += len;
+        if (out.size() > kMaxText) break;
+      }
+      if (At(text, pos) != ']') {
+        Report("デバッグ", Format("名前表示指定が不正です。"));
+        continue;  // the line end is handled as any other
+      }
+      out.push_back(']');
+      ++pos;
+      name_seen = true;
+      while (pos < text.size() && IsBlank(At(text, pos))) ++pos;
+      const unsigned char after = At(text, pos);
+      if (pos >= text.size()) return;
+      if (IsLineEnd(after) || after == '#') {
+        SkipRestOfLine(text, pos);  // the name stands on its own line: join the next one
+        if (pos >= text.size()) return;
+        continue;
+      }
+      if (!IsLead(after)) Report("デバッグ", Format("名前表示指定が不正です。"));
+      continue;
+    }
+    if (c == '#') {
+      SkipRestOfLine(text, pos);
+      return;
+    }
+    out.push_back(static_cast<char>(c));
+    ++pos;
+    bad_text("表示文字列が不正です。");
+    return;
+  }
+}
+
+// ---- macros ---------------------------------------------------------------------------------
+
+void ScriptEngine::DefineMacro(std::string_view line, std::string_view text, size_t& pos) {
+  std::string name;
+  for (size_t k = 8; k < line.size() && line[k] != '"' && line[k] != ')'; ++k) name.push_back(line[k]);
+  if (!name.empty() && name[0] == '$') {
+    if (const VarRecord* global = globals.Find(std::string_view(name).substr(1));
+        global && global->type == '$') {
+      name = global->s;
+    }
+  }
+  if (FindCommand(name) >= 0) {
+    Report("マクロ名設定エラー", Format("マクロ名にキーワード %s は使用できません。", {name}));
+    return;
+  }
+  if (macros.contains(name)) {
+    Report("マクロ名設定エラー", Format("マクロ名 %s は既に使用されています。", {name}));
+    return;
+  }
+  std::vector<std::string>& body = macros[name];
+  macro_order.push_back(name);
+  std::string body_line;
+  while (ReadScriptLine(text, pos, body_line)) {
+    const bool end = StartsWith(body_line, "^endm");
+    body.push_back(body_line);
+    if (end) break;
+  }
+}
+
+// ---- loading --------------------------------------------------------------------------------
+
+std::string ScriptEngine::ReadScriptSource(std::string_view name) {
+  Resources& res = nem_.resources;
+  auto plain = [](const std::vector<uint8_t>& bytes) {
+    std::string text(bytes.begin(), bytes.end());
+    if (const size_t zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
+    return text;
+  };
+  auto decode = [&](const std::vector<uint8_t>& coded) -> std::optional<std::string> {
+    auto decoded = HuffmanDecodeAll(coded);
+    if (!decoded) {
+      Report("エラー", Format("「 %s 」スクリプトファイルが壊れています。\n%s", {name, *&decoded.error()}));
+      return std::nullopt;
+    }
+    return plain(*decoded);
+  };
+  const std::string& game = res.game_dir();
+  auto txt = res.SafeJoin(game + "/txt", std::string(name) + ".TXT");
+  if (!txt) {
+    Report("エラー", txt.error());
+    return std::string(kBuiltinScript);
+  }
+  if (auto bytes = res.ReadLoose(*txt)) return plain(*bytes);
+  if (auto scr = res.SafeJoin(game + "/SCR", std::string(name) + ".scr")) {
+    if (auto bytes = res.ReadLoose(*scr)) return decode(*bytes).value_or(std::string(kBuiltinScript));
+  }
+  if (auto bytes = res.ReadMember(kArcScr, std::string(name) + ".SCR")) {
+    return decode(*bytes).value_or(std::string(kBuiltinScript));
+  }
+  Report("エラー", Format("「 %s 」スクリプトファイルは存在しません。", {name}));
+  return std::string(kBuiltinScript);
+}
+
+void ScriptEngine::LoadScript(std::string_view name, std::string_view label) {
+  const std::string text = ReadScriptSource(name);
+  LoadScriptText(text, name, label);
+}
+
+void ScriptEngine::BuildTables(std::string_view text) {
+  lines.clear();
+  sections.Clear();
+  locals.Clear();
+  size_t pos = 0;
+  std::string line;
+  while (ReadScriptLine(text, pos, line)) {
+    if (StartsWith(line, "^macro")) {
+      DefineMacro(line, text, pos);
+      continue;
+    }
+    lines.push_back(line);
+    if (StartsWith(line, "::"))
+      sections.Add(std::string_view(line).substr(2), static_cast<int>(lines.size()));
+    if (line == "::END") break;
+  }
+}
+
+void ScriptEngine::BuildLocalLabels(int from_line) {
+  locals.Clear();
+  const int last = std::min<int>(kLastLocalLine, static_cast<int>(lines.size()));
+  for (int n = std::max(from_line, 1); n <= last; ++n) {
+    const std::string& line = lines[n - 1];
+    if (StartsWith(line, "::")) break;
+    if (!line.empty() && line[0] == ':') locals.Add(std::string_view(line).substr(1), n);
+  }
+}
+
+void ScriptEngine::LoadScriptText(std::string_view text, std::string_view name, std::string_view label) {
+  if (const size_t zero = text.find('\0'); zero != std::string_view::npos) text = text.substr(0, zero);
+  std::string wanted(label.empty() ? "START" : label);
+  BuildTables(text);
+  int label_line = sections.Find(wanted);
+  if (label_line < 0) {
+    Report("エラー",
+           Format("「 %s 」ラベルは存在しません。\n「 %s 」ファイルを無効化します。", {wanted, name}));
+    BuildTables(kBuiltinScript);
+    wanted = "START";
+    label_line = sections.Find(wanted);
+  }
+  macro_stack_.clear();
+  halted_ = false;
+  script_name = std::string(name);
+  section_label = wanted;
+  position_label.clear();
+  line_number = label_line;  // the next step runs the line after the label
+  BuildLocalLabels(label_line + 1);
+}
+
+void ScriptEngine::LoadStart() {
+  title_text = nem_.title;
+  LoadScript("START", "START");
+}
+
+void ScriptEngine::LoadTitle() {
+  LoadScript("TITLE", "START");
+}
+
+}  // namespace nem

@@ -1,0 +1,349 @@
+// The commands that draw nothing: debug, title, memo, mode, exit, pause, wait, backtitle, float,
+// the permissions, skip switches, max, min, num, str, rand, clrbacklog and readal.
+#include <cstdio>
+
+#include "app/app_base.h"
+#include "app/nem_base.h"
+#include "platform/sjis.h"
+#include "script/script_engine.h"
+
+namespace nem {
+
+using namespace script_tokens;
+
+namespace {
+
+constexpr std::string_view kDebug = "デバッグ";
+// The caption of the box the debug command shows.
+constexpr std::string_view kDebugCaption = "デバッグ";
+constexpr size_t kMaxTitle = 255;
+
+std::string CutText(std::string text) {
+  if (text.size() > kMaxTitle) text.resize(kMaxTitle);
+  return text;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k) {
+    auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch; };
+    if (lower(a[k]) != lower(b[k])) return false;
+  }
+  return true;
+}
+
+std::string FormedCaption(const ScriptEngine& s) {
+  if (s.memo_text.empty()) return s.title_text;
+  return s.title_text + Sjis(" － ") + s.memo_text;
+}
+
+void Debug(CNemBase& nem) {
+  ScriptEngine& s = nem.script;
+  const VarRecord* dbg = s.vars.Find("dbg");
+  ScriptCursor c{s.command_text.c_str()};
+  if (!dbg || (dbg->type == '%' ? dbg->i == 0 : dbg->type == '!' ? dbg->f == 0 : true)) return;
+  if (c.peek() != '(') return;
+  ++c.p;
+  while (c.peek() == ' ' || c.peek() == '\t') ++c.p;
+  std::string text;
+  const unsigned char b = c.peek();
+  if (b == '!' || b == '$' || b == '%') {
+    ++c.p;
+    const std::string name = s.ReadName(c);
+    const VarRecord* record = s.vars.Find(name);
+    if (!record) {
+      text = s.Format("変数 %s は宣言されていません。", {name});
+    } else if (record->type == '%') {
+      text = s.Format("整数変数 %s の値は %d です。", {name, std::to_string(record->i)});
+    } else if (record->type == '$') {
+      text = s.Format("文字列変数 %s の値は %s です。", {name, record->s});
+    } else if (record->type == '!') {
+      char number[64];
+      std::snprintf(number, sizeof number, "%f", static_cast<double>(record->f));
+      text = s.Format("実数変数 %s の値は %f です。", {name, number});
+    } else {
+      text = s.Format("%s は表示できません。", {name});
+    }
+  } else if (b == '"' || b == '\'') {
+    s.ReadStringLiteral(c, text);
+  } else {
+    // A number is shown as the value it reads as.
+    ScriptArg number;
+    if (ReadNumber(c, true, number)) {
+      char buffer[64];
+      if (number.IsReal()) {
+        std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(number.f));
+      } else {
+        std::snprintf(buffer, sizeof buffer, "%d", number.i);
+      }
+      text = buffer;
+    }
+  }
+  nem.MessageBox(Sjis(kDebugCaption), text, platform::BoxButtons::kOk, platform::BoxIcon::kInformation);
+}
+
+void Title(CNemBase& nem) {
+  ScriptEngine& s = nem.script;
+  if (!s.args[0].IsText()) return;
+  s.title_text = CutText(s.args[0].s);
+  s.memo_text.clear();
+  s.SetCaption(s.title_text);
+}
+
+void Memo(CNemBase& nem) {
+  ScriptEngine& s = nem.script;
+  s.memo_text = s.args[0].IsText() ? CutText(s.args[0].s) : std::string();
+  const std::string caption = FormedCaption(s);
+  const std::string current = s.caption().substr(0, kMaxTitle);
+  if (!EqualsNoCase(current, caption.substr(0, kMaxTitle))) s.SetCaption(caption);
+}
+
+void Mode(CNemBase& nem) {
+  nem.script.play_mode = nem.script.args[0].AsInt();
+}
+
+void Exit(CNemBase& nem) {
+  platform::Message close;
+  close.type = platform::MsgType::kClose;
+  nem.platform().PostMessage(close);
+}
+
+void Pause(CNemBase& nem) {
+  const int mode = nem.text.text_mode;
+  if (mode == 0 || mode == 1) nem.script.wait_state = 4;
+}
+
+void Wait(CNemBase& nem) {
+  ScriptEngine& s = nem.script;
+  s.wait_start = nem.app().Ticks();
+  s.wait_duration = static_cast<uint32_t>(s.args[0].AsInt());
+  s.wait_state = 2;
+}
+
+void BackTitle(CNemBase& nem) {
+  ScriptEngine& s = nem.script;
+  nem.text.text_mode = 1;
+  s.wait_state = 0x1000;
+  nem.sound.StopForTitle();  // music, ambient, voice, first effect slot and the movie
+  nem.text.ClearBacklog();
+  nem.text.HomeCursor();
+  nem.text.ClearPageText();
+  s.LoadTitle();
+  nem.persist.SaveReadText();
+  s.CutCallStackToTop();
+  s.SetCaption(s.title_text);
+  nem.step_routine = CNemBase::StepRoutine::kReset;
+  nem.step_again = 0;
+  s.GlobalCommand('%', "Mode01", ScriptArg::Int(nem.content_switch));
+}
+
+void Float(CNemBase& nem) {
+  ScriptEngine& s = nem.script;
+  const int value = s.args[0].AsInt();
+  Modes& modes = nem.modes;
+  switch (value) {
+    case 1:
+      if (nem.save_allowed && modes.Run(ModeId::kSave) != -1 && s.wait_state == 32) {
+        nem.text.MovePointerToFirstChoice();
+      }
+      break;
+    case 2:
+      if (nem.load_allowed) {
+        modes.Run(ModeId::kLoad);
+        if (s.wait_state == 32) nem.text.MovePointerToFirstChoice();
+      }
+      break;
+    case 3:
+      modes.Run(ModeId::kCG);
+      break;
+    case 4:
+      modes.Run(ModeId::kH);
+      break;
+    case 5:
+      modes.Run(ModeId::kBGM);
+      break;
+    case 6:
+      modes.Run(ModeId::kEnd);
+      break;
+    case 7:
+      if (nem.save_allowed) modes.QuickSave();
+      break;
+    case 8:
+      if (nem.load_allowed) modes.QuickLoad();
+      break;
+    case 9:
+      modes.Run(ModeId::kConfig);
+      break;
+    case 10: {
+      const int page = s.args[1].AsInt();
+      modes.Run(ModeId::kStigma, page >= 0 && page <= 2 ? page : 2);
+      break;
+    }
+    case 12:
+      // The target goes to the desktop's opener as one argument; a leading '-' would be read as
+      // an option of the opener, so such targets are refused.
+      if (s.args[1].IsText() && !s.args[1].s.empty() && s.args[1].s[0] != '-') {
+        nem.platform().OpenExternal(s.args[1].s);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void SaveEnable(CNemBase& nem) {
+  if (nem.script.play_mode == 0) nem.save_allowed = 1;
+}
+void SaveDisable(CNemBase& nem) {
+  if (nem.script.play_mode == 0) nem.save_allowed = 0;
+}
+void LoadEnable(CNemBase& nem) {
+  if (nem.script.play_mode == 0) nem.load_allowed = 1;
+}
+void LoadDisable(CNemBase& nem) {
+  if (nem.script.play_mode == 0) nem.load_allowed = 0;
+}
+void SkipEnable(CNemBase& nem) {
+  nem.text.text_mode = 1;
+}
+void SkipDisable(CNemBase& nem) {
+  nem.text.text_mode = 0;
+}
+
+void Extreme(CNemBase& nem, bool largest) {
+  ScriptEngine& s = nem.script;
+  if (s.arg_count == 0) {
+    s.SetReg(ScriptArg::Int(-1));
+    return;
+  }
+  int best = 0;
+  for (int k = 1; k < s.arg_count; ++k) {
+    const int32_t v = s.args[k].AsInt(), b = s.args[best].AsInt();
+    if (largest ? v > b : v < b) best = k;
+  }
+  s.SetReg(ScriptArg::Int(best));
+}
+void Max(CNemBase& nem) {
+  Extreme(nem, true);
+}
+void Min(CNemBase& nem) {
+  Extreme(nem, false);
+}
+
+// A full-width character's single-byte form, 0 when it has none.
+char HalfWidth(std::string_view two_bytes) {
+  const std::string utf8 = SjisToUtf8(two_bytes);
+  if (utf8.size() != 3) return 0;
+  const uint32_t cp = ((utf8[0] & 0x0F) << 12) | ((utf8[1] & 0x3F) << 6) | (utf8[2] & 0x3F);
+  if (cp >= 0xFF01 && cp <= 0xFF5E) return static_cast<char>(cp - 0xFEE0);
+  if (cp == 0x3000) return ' ';
+  if (cp == 0x2212) return '-';  // minus sign
+  return 0;
+}
+
+void Num(CNemBase& nem) {
+  ScriptEngine& s = nem.script;
+  std::string text = s.args[0].IsText() ? s.args[0].s : Sjis("０");
+  if (!text.empty() && IsLead(static_cast<unsigned char>(text[0]))) {
+    std::string half;
+    for (size_t k = 0; k < text.size();) {
+      if (IsLead(static_cast<unsigned char>(text[k])) && k + 1 < text.size()) {
+        const char ch = HalfWidth(std::string_view(text).substr(k, 2));
+        half.push_back(ch ? ch : '?');
+        k += 2;
+      } else {
+        half.push_back(text[k++]);
+      }
+    }
+    text = std::move(half);
+  }
+  s.SetReg(ScriptArg::Int(ParseInteger(text.c_str())));
+}
+
+std::string FullWidth(std::string_view ascii) {
+  std::string out;
+  for (char ch : ascii) {
+    if (ch >= '0' && ch <= '9') {
+      out.push_back(static_cast<char>(0x82));
+      out.push_back(static_cast<char>(0x4F + (ch - '0')));
+    } else if (ch == '-') {
+      out += "\x81\x7C";
+    } else if (ch == '.') {
+      out += "\x81\x44";
+    }
+  }
+  return out;
+}
+
+void Str(CNemBase& nem) {
+  ScriptEngine& s = nem.script;
+  const ScriptArg& a = s.args[0];
+  std::string ascii;
+  if (a.IsInt()) {
+    ascii = std::to_string(a.i);
+  } else if (a.IsReal()) {
+    // Six fraction digits at most, trailing zeros dropped, at least one kept.
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.6f", static_cast<double>(a.f));
+    ascii = buffer;
+    if (ascii.find('.') != std::string::npos) {
+      while (ascii.back() == '0') ascii.pop_back();
+      if (ascii.back() == '.') ascii.push_back('0');
+    }
+  } else {
+    ascii = "0";
+  }
+  s.SetReg(ScriptArg::Text(FullWidth(ascii)));
+}
+
+void Rand(CNemBase& nem) {
+  ScriptEngine& s = nem.script;
+  if (!s.args[0].IsInt()) {
+    s.Report(kDebug, s.Format("randコマンドの引数が不正です。"));
+    return;
+  }
+  s.rand_state = nem.app().Ticks();
+  s.rand_state = s.rand_state * 214013u + 2531011u;
+  const int32_t value = static_cast<int32_t>((s.rand_state >> 16) & 0x7FFF);
+  const int32_t n = s.args[0].i;
+  s.SetReg(ScriptArg::Int(n == 0 ? 0 : value % n));
+}
+
+void ClearBacklog(CNemBase& nem) {
+  nem.text.ClearBacklog();
+  nem.text.HomeCursor();
+  nem.text.ClearPageText();
+}
+
+void Readal(CNemBase& nem) {
+  nem.script.readal = nem.script.args[0].AsInt() != 0 ? 1 : 0;
+}
+
+}  // namespace
+
+void RegisterSystemCommands(ScriptEngine& engine) {
+  engine.RegisterCommand(1, Debug);
+  engine.RegisterCommand(128, Title);
+  engine.RegisterCommand(129, Memo);
+  engine.RegisterCommand(132, Mode);
+  engine.RegisterCommand(136, Exit);
+  engine.RegisterCommand(137, Pause);
+  engine.RegisterCommand(138, Wait);
+  engine.RegisterCommand(141, BackTitle);
+  engine.RegisterCommand(142, Float);
+  engine.RegisterCommand(146, SaveEnable);
+  engine.RegisterCommand(147, SaveDisable);
+  engine.RegisterCommand(148, LoadEnable);
+  engine.RegisterCommand(149, LoadDisable);
+  engine.RegisterCommand(150, SkipEnable);
+  engine.RegisterCommand(151, SkipDisable);
+  engine.RegisterCommand(152, Max);
+  engine.RegisterCommand(153, Min);
+  engine.RegisterCommand(154, Num);
+  engine.RegisterCommand(155, Str);
+  engine.RegisterCommand(156, Rand);
+  engine.RegisterCommand(157, ClearBacklog);
+  engine.RegisterCommand(209, Readal);
+}
+
+}  // namespace nem

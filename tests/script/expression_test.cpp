@@ -1,0 +1,153 @@
+// Integer expressions, conditions, argument lists and assignments.
+#include "script_fixture.h"
+
+namespace nem::test {
+namespace {
+
+using ExpressionTest = ScriptTest;
+
+TEST_F(ExpressionTest, IntegerExpressions) {
+  struct Case {
+    const char* text;
+    int32_t value;
+  };
+  const Case cases[] = {
+      {"1+2*3", 7},
+      {"1+2&3", 3},
+      {"(1+2)*3", 9},
+      {"2`-1", 0},
+      {"2`10", 1024},
+      {"0x1F", 31},
+      {"~0", -1},
+      {"12AB", 12},
+      {"3--5", 8},
+      {"-7/2", -3},
+      {"-7%2", -1},
+      {"7^5|8", 10},
+      {"-(2)", -2},
+      {"2147483647+1", -2147483647 - 1},
+      {"(-2)`3", -8},
+      {"99999999999", 2147483647},
+      {"-2147483648/-1", -2147483647 - 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(script().EvalExpression(c.text), c.value) << c.text;
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(ExpressionTest, ZeroDivisionAndMissingParenthesisReportAndGoOn) {
+  EXPECT_EQ(script().EvalExpression("7/0"), 1);
+  EXPECT_EQ(script().EvalExpression("7%0"), 0);
+  EXPECT_EQ(script().EvalExpression("(1+2"), 3);
+  EXPECT_EQ(Boxes(),
+            (std::vector<std::string>{"ゼロ除算エラー|式の記述に誤りがあります。正しい値は返りません。",
+                                      "ゼロ除算エラー|式の記述に誤りがあります。正しい値は返りません。",
+                                      "文法エラー|閉じカッコが見つかりません。"}));
+}
+
+TEST_F(ExpressionTest, Conditions) {
+  Run("var%a,!r,$s,$t\n%a=1\n$s=\"abc\"\n$t=\"abd\"\n");
+  script().vars.Find("r")->f = 2.5f;
+  struct Case {
+    const char* text;
+    bool value;
+  };
+  const Case cases[] = {
+      {"(%a==1)", true},  {"(%a==1.5)", false}, {"(%a<1.5)", true}, {"(!r>2)", true},
+      {"(%a!=1)", false}, {"(%a>=1)", true},    {"(2<=%a)", false}, {"($s==\"abc\")", true},
+      {"($s<$t)", true},  {"($t<$s)", false},   {"($s>$s)", false}, {"(\"\x82\xa0\">$s)", true},
+      {"($s!=$t)", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(script().EvalCondition(c.text), c.value) << c.text;
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_FALSE(script().EvalCondition("(%a+=1)"));
+  EXPECT_FALSE(script().EvalCondition("($s+=$t)"));
+  EXPECT_EQ(Boxes(),
+            (std::vector<std::string>{"デバッグ|数値の関係演算に使えない演算子が使用されています。",
+                                      "デバッグ|文字列の関係演算に使えない演算子が使用されています。"}));
+}
+
+TEST_F(ExpressionTest, ArgumentListValuesAndTypes) {
+  Run("var%n,$s\n%n=5\n$s=\"x\"\n");
+  script().ReadArgs("(%n,$s,\"a\\\"b\",-1.5,~0,0x10,LEFT,ADD)");
+  const auto& a = script().args;
+  EXPECT_EQ(script().arg_count, 8);
+  EXPECT_EQ(a[0].type, '%');
+  EXPECT_EQ(a[0].i, 5);
+  EXPECT_EQ(a[1].s, "x");
+  EXPECT_EQ(a[2].s, "a\"b");
+  EXPECT_EQ(a[3].type, '!');
+  EXPECT_FLOAT_EQ(a[3].f, -1.5f);
+  EXPECT_EQ(a[4].i, -1);
+  EXPECT_EQ(a[5].i, 16);
+  EXPECT_EQ(a[6].i, 65520);
+  EXPECT_EQ(a[7].i, 5);
+  EXPECT_EQ(a[8].type, 0);
+  EXPECT_TRUE(Boxes().empty());
+  script().ReadArgs("");  // no list clears the buffers
+  EXPECT_EQ(script().arg_count, 0);
+  EXPECT_EQ(a[0].type, 0);
+}
+
+TEST_F(ExpressionTest, ArgumentListFailures) {
+  script().ReadArgs("(1,2,3,4,5,6,7,8,9,10)");
+  EXPECT_EQ(script().arg_count, 10);
+  EXPECT_TRUE(Boxes().empty());
+  script().ReadArgs("(1,2,3,4,5,6,7,8,9,10,11,12)");
+  EXPECT_EQ(script().arg_count, 10);
+  EXPECT_EQ(script().args[9].i, 10);
+  EXPECT_EQ(Boxes(),
+            std::vector<std::string>{"デバッグ|パラメータが多すぎます。以降のパラメータは捨てられます。"});
+
+  script().ReadArgs("(%nothere,NOCONST,5)");
+  EXPECT_EQ(script().arg_count, 1);  // the unknown constant skips the rest
+  EXPECT_EQ(script().args[0].type, 0);
+  auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[1], "デバッグ|引数リスト中の変数%nothereは宣言されていません。");
+  EXPECT_EQ(boxes[2], "デバッグ|名前付き定数 NOCONST は定義されていません。");
+}
+
+TEST_F(ExpressionTest, OverlongTokensAreCut) {
+  const std::string long_name(300, 'a');
+  script().ReadArgs("(\"" + std::string(300, 'b') + "\")");
+  EXPECT_EQ(script().args[0].s.size(), 255u);
+  script().ReadArgs("(" + long_name + ")");
+  auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].substr(0, boxes[0].find('|')), "文字列取得エラー");
+  EXPECT_EQ(boxes[1], "トークン取得エラー|" + std::string(255, 'a'));
+  script().ReadArgs("(\"unterminated");
+  EXPECT_EQ(script().args[0].s, "unterminated");
+}
+
+TEST_F(ExpressionTest, IntegerAssignmentOperators) {
+  struct Case {
+    const char* statement;
+    int32_t value;
+  };
+  const Case cases[] = {
+      {"%v=10", 10}, {"%v+=5", 15}, {"%v-=3", 12}, {"%v*=2", 24},      {"%v/=5", 4},
+      {"%v%=3", 1},  {"%v=3", 3},   {"%v`=3", 27}, {"%v&=10", 10},     {"%v|=5", 15},
+      {"%v^=1", 14}, {"%v~=0", -1}, {"%v+7", -1},  {"%v=2*(3+4)", 14},
+  };
+  Run("var%v\n");
+  for (const Case& c : cases) {
+    script().ExecuteStatement(c.statement);
+    EXPECT_EQ(Int("v"), c.value) << c.statement;
+  }
+  EXPECT_TRUE(Boxes().empty());
+  script().ExecuteStatement("%v==3");
+  EXPECT_EQ(Int("v"), 14);
+  EXPECT_EQ(LastBox(), "NEM|不正なオペレータ【==】が指定されています。");
+}
+
+TEST_F(ExpressionTest, StringAssignment) {
+  Run("var$s,$t\n$s=\"ab\"+\"cd\"\n$t=\"X\"\n$s+=$t+\"Y\"\n$t-=\"Z\"\n");
+  EXPECT_EQ(Text("s"), "abcdXY");
+  EXPECT_EQ(Text("t"), "X");
+  script().ExecuteStatement(Utf8ToSjis("$t=\"あ\"+LEFT"));
+  EXPECT_EQ(Text("t"), "あ65520");
+}
+
+}  // namespace
+}  // namespace nem::test

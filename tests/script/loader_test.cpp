@@ -1,0 +1,148 @@
+// Script lines of every kind, the line and label tables, macros and the script sources.
+#include "resource/huffman.h"
+#include "script_fixture.h"
+
+namespace nem::test {
+namespace {
+
+using LoaderTest = ScriptTest;
+
+// The line table of `utf8` (a whole script), in UTF-8.
+std::vector<std::string> LinesOf(ScriptEngine& s, std::string_view utf8) {
+  s.LoadScriptText(Utf8ToSjis(utf8), "T");
+  std::vector<std::string> out;
+  for (const std::string& line : s.lines) out.push_back(SjisToUtf8(line));
+  return out;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST_F(LoaderTest, LineKinds) {
+  struct Case {
+    const char* script;
+    Lines lines;
+  };
+  const Case cases[] = {
+      // comments do not count, empty lines do; statements lose every blank
+      {"::START\r\n# note\r\n\r\n  %a = 1 + 2 # c\r\n", {"::START", "", "%a=1+2"}},
+      {"::START\r\n$s = \"a b\"\r\n", {"::START", "$s=\"ab\""}},
+      // consecutive text lines join with a line-break escape
+      {"::START\r\nあい\r\nうえ\r\n\r\nお\r\n", {"::START", "あい\\nうえ", "", "お"}},
+      // a speaker name on its own line joins its text without a break
+      {"::START\r\n[太郎]\r\nこんにちは\r\n", {"::START", "[太郎]こんにちは"}},
+      {"::START\r\n[太郎] こんにちは\r\n", {"::START", "[太郎]こんにちは"}},
+      // escapes: kept, voice mark running on over the line end, variable mark, dropped ones
+      {"::START\r\nあ@n@F\\1\r\n", {"::START", "あ@n@F\\1"}},
+      {"::START\r\n@Cv001\r\nあ\r\n", {"::START", "@Cv001あ"}},
+      {"::START\r\n@Sname\r\nい\r\n", {"::START", "@Sname\\nい"}},
+      {"::START\r\nあ@Hい@tう\\Vえ\r\n", {"::START", "あいうえ"}},
+      {"::START\r\nあ # comment\r\nい\r\n", {"::START", "あ", "い"}},
+      // choices may run over several lines; single-byte characters are dropped
+      {"::START\r\n/はい/\r\n いいえ # c\r\n//x\r\n%a=1\r\n", {"::START", "/はい/いいえ//", "%a=1"}},
+      // lines of other kinds read as empty; ::END ends the table
+      {"::START\r\n*junk\r\n::END\r\n%a=1\r\n", {"::START", "", "::END"}},
+      // a lone LF and no final line end are read as well
+      {"::START\n%a=1", {"::START", "%a=1"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LinesOf(script(), c.script), c.lines) << c.script;
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(LoaderTest, PlayModeTwoKeepsTextLinesApart) {
+  script().play_mode = 2;
+  EXPECT_EQ(LinesOf(script(), "::START\r\nあ\r\nい\r\n[名]\r\nう\r\nえ\r\n"),
+            (Lines{"::START", "あ", "い", "[名]う\\nえ"}));
+}
+
+TEST_F(LoaderTest, BadTextReportsWithTheLineSoFar) {
+  EXPECT_EQ(LinesOf(script(), "::START\r\nあ@Xい\r\nう\r\n"), (Lines{"::START", "あ@X", "う"}));
+  EXPECT_EQ(LastBox(), "表示文字列が不正です|あ@X");
+  EXPECT_EQ(LinesOf(script(), "::START\r\nあa い\r\n"), (Lines{"::START", "あa"}));
+  EXPECT_EQ(LastBox(), "表示文字列が不正です。|あa");
+  EXPECT_EQ(LinesOf(script(), "::START\r\n[名前\r\nあ\r\n"), (Lines{"::START", "[名前\\nあ"}));
+  EXPECT_EQ(LastBox(), "デバッグ|名前表示指定が不正です。");
+}
+
+TEST_F(LoaderTest, OverlongLinesAreCut) {
+  std::string text = "::START\r\n%a=" + std::string(70000, '1') + "\r\n";
+  script().LoadScriptText(text, "T");
+  ASSERT_EQ(script().lines.size(), 2u);
+  EXPECT_EQ(script().lines[1].size(), 65536u);
+  std::string story = "::START\r\n";
+  for (int k = 0; k < 20000; ++k) story += Utf8ToSjis("あいう\r\n");
+  script().LoadScriptText(story, "T");
+  // 160,000 bytes of joined text: two cut texts of at most 65,535 bytes, then the rest
+  ASSERT_EQ(script().lines.size(), 4u);
+  EXPECT_LE(script().lines[1].size(), 65535u);
+  EXPECT_LE(script().lines[2].size(), 65535u);
+  EXPECT_EQ(Boxes().size(), 3u);
+}
+
+TEST_F(LoaderTest, LabelsAndStartPosition) {
+  script().LoadScriptText(Utf8ToSjis("::A\r\n:x\r\n::B\r\n:y\r\n%a=1\r\n:z\r\n::C\r\n:w\r\n"), "T", "B");
+  EXPECT_EQ(script().sections.Find("A"), 1);
+  EXPECT_EQ(script().sections.Find("C"), 7);
+  EXPECT_EQ(script().sections.Find("b"), -1);  // case matters
+  EXPECT_EQ(script().line_number, 3);          // the next step runs line 4
+  EXPECT_EQ(script().locals.Find("y"), 4);
+  EXPECT_EQ(script().locals.Find("z"), 6);
+  EXPECT_EQ(script().locals.Find("x"), -1);
+  EXPECT_EQ(script().locals.Find("w"), -1);
+  EXPECT_EQ(script().section_label, "B");
+}
+
+TEST_F(LoaderTest, MissingLabelRunsTheBuiltInScript) {
+  script().LoadScriptText("::START\r\n%a=1\r\n", "FILE", "NOPE");
+  EXPECT_EQ(LastBox(), "エラー|「 NOPE 」ラベルは存在しません。\n「 FILE 」ファイルを無効化します。");
+  EXPECT_EQ(script().lines, (std::vector<std::string>{"::START", "^ret", "::END"}));
+  script().ExecuteStep();
+  EXPECT_TRUE(script().Halted());
+  EXPECT_EQ(LastBox(),
+            "デバッグ|^gsb / ^jsb のない ^ret が発行されました。\n        スクリプトの実行を終了します。");
+}
+
+TEST_F(LoaderTest, MacroDefinitionsAndRefusals) {
+  script().LoadScriptText(
+      "::START\r\n^macro(\"twice\")\r\n%n*=2\r\n^endm\r\n^macro(\"wait\")\r\n%n+=100\r\n^endm\r\n"
+      "^macro(\"twice\")\r\n%n+=1000\r\n^endm\r\n%n=1\r\n",
+      "T");
+  ASSERT_TRUE(script().macros.contains("twice"));
+  EXPECT_EQ(script().macros["twice"], (std::vector<std::string>{"%n*=2", "^endm"}));
+  EXPECT_FALSE(script().macros.contains("wait"));
+  // the refused bodies stay in the script as ordinary lines; definitions take no line numbers
+  EXPECT_EQ(script().lines,
+            (std::vector<std::string>{"::START", "%n+=100", "^endm", "%n+=1000", "^endm", "%n=1"}));
+  EXPECT_EQ(Boxes(),
+            (std::vector<std::string>{"マクロ名設定エラー|マクロ名にキーワード wait は使用できません。",
+                                      "マクロ名設定エラー|マクロ名 twice は既に使用されています。"}));
+}
+
+TEST_F(LoaderTest, SourcesInOrderAndMissingScript) {
+  const std::string plain = Utf8ToSjis("::START\r\n%a=1\r\n");
+  const std::string coded_text = Utf8ToSjis("::START\r\n%a=2\r\n");
+  const std::vector<uint8_t> coded =
+      HuffmanEncode(std::span(reinterpret_cast<const uint8_t*>(coded_text.data()), coded_text.size()));
+  WriteFile(dir_ / "SCR/ONE.scr", std::string(coded.begin(), coded.end()));
+  script().LoadScript("ONE");
+  EXPECT_EQ(script().lines[1], "%a=2");
+  WriteFile(dir_ / "txt/ONE.TXT", plain);
+  script().LoadScript("ONE");
+  EXPECT_EQ(script().lines[1], "%a=1");  // the text file comes first
+  EXPECT_TRUE(Boxes().empty());
+
+  WriteFile(dir_ / "SCR/BAD.scr", std::string(coded.begin(), coded.begin() + 6));
+  script().LoadScript("BAD");
+  EXPECT_EQ(script().lines, (std::vector<std::string>{"::START", "^ret", "::END"}));
+  EXPECT_EQ(Boxes().size(), 1u);
+
+  script().LoadScript("NONE");
+  EXPECT_EQ(LastBox(), "エラー|「 NONE 」スクリプトファイルは存在しません。");
+  EXPECT_EQ(script().lines, (std::vector<std::string>{"::START", "^ret", "::END"}));
+
+  script().LoadScript("../ONE");
+  EXPECT_EQ(script().lines, (std::vector<std::string>{"::START", "^ret", "::END"}));
+  EXPECT_EQ(Boxes().size(), 3u);
+}
+
+}  // namespace
+}  // namespace nem::test

@@ -1,0 +1,80 @@
+// An engine on the headless platform with its game directory in a scratch folder, for running
+// small scripts written in UTF-8 and reading back the message boxes they showed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../support/headless_test.h"
+#include "app/app_base.h"
+#include "app/nem_base.h"
+#include "platform/sjis.h"
+
+namespace nem::test {
+
+class ScriptTest : public ::testing::Test {
+ protected:
+  ScriptTest()
+      : platform_(std::make_unique<platform::headless::HeadlessPlatform>(GameOptions(dir_.path()))),
+        app_(std::make_unique<CAppBase>(*platform_)),
+        nem_(std::make_unique<CNemBase>(*app_)) {
+    nem_->resources.InitPaths(platform_->ProgramPath());
+  }
+
+  CNemBase& nem() { return *nem_; }
+  ScriptEngine& script() { return nem_->script; }
+
+  // Loads `utf8` as the section START of a script and runs it until it waits, ends or
+  // `max_steps` ran.
+  void Run(std::string_view utf8, int max_steps = 100000) {
+    script().LoadScriptText(Utf8ToSjis("::START\n" + std::string(utf8)), "TEST");
+    Continue(max_steps);
+  }
+  void Continue(int max_steps = 100000) {
+    for (int k = 0; k < max_steps && !script().Halted() && script().wait_state == 0; ++k) {
+      script().ExecuteStep();
+    }
+  }
+  // A script file of the game directory, from UTF-8.
+  void WriteScript(std::string_view name, std::string_view utf8) {
+    WriteFile(dir_ / ("txt/" + std::string(name) + ".TXT"), Utf8ToSjis(utf8));
+  }
+
+  // The message boxes shown so far, "caption|text" in UTF-8.
+  std::vector<std::string> Boxes() {
+    std::vector<std::string> out;
+    for (const auto& record : LogRecords(*platform_, "msgbox")) {
+      out.push_back(record["caption"].get<std::string>() + "|" + record["text"].get<std::string>());
+    }
+    return out;
+  }
+  std::string LastBox() {
+    auto boxes = Boxes();
+    return boxes.empty() ? std::string() : boxes.back();
+  }
+
+  int32_t Int(std::string_view name) {
+    const VarRecord* record = script().vars.Find(Utf8ToSjis(name));
+    EXPECT_NE(record, nullptr) << name;
+    return record ? record->i : 0;
+  }
+  std::string Text(std::string_view name) {
+    const VarRecord* record = script().vars.Find(Utf8ToSjis(name));
+    EXPECT_NE(record, nullptr) << name;
+    return record ? SjisToUtf8(record->s) : std::string();
+  }
+  int32_t RegInt() {
+    EXPECT_EQ(script().Reg().type, '%');
+    return script().Reg().i;
+  }
+
+  TempDir dir_;
+  std::unique_ptr<platform::headless::HeadlessPlatform> platform_;
+  std::unique_ptr<CAppBase> app_;
+  std::unique_ptr<CNemBase> nem_;
+};
+
+}  // namespace nem::test
