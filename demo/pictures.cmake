@@ -34,7 +34,7 @@ set(_demo_pictures
   "rule_wipe|8|rule_wipe.msk|loose"
   "rule_radial|8|rule_radial.msk|loose"
   "rule_blinds|8|rule_blinds.msk|aos"
-  "rule_spiral|8|rule_spiral.msk|loose"
+  "rule_flower|8|rule_flower.msk|loose"
   "ov_light|32|ov_light.abm|loose"
   "ov_mist|32|ov_mist.abm|aos"
   "btn_start|32|btn_start.abm|loose"

@@ -80,7 +80,7 @@ TEST_F(GenPictures, WritesTheDocumentedFilesWithTheirSizes) {
       {"chr_aoi.mouth_half", {36, 26, 4}},  {"chr_aoi.mouth_open", {36, 26, 4}},
       {"chr_aoi.mouth_small", {36, 26, 4}}, {"rule_wipe", {1280, 720, 1}},
       {"rule_radial", {1280, 720, 1}},      {"rule_blinds", {1280, 720, 1}},
-      {"rule_spiral", {640, 360, 1}},       {"ov_light", {1280, 720, 4}},
+      {"rule_flower", {640, 360, 1}},       {"ov_light", {1280, 720, 4}},
       {"ov_mist", {1024, 720, 4}},          {"gauge_frame", {440, 40, 4}},
       {"msgwnd", {1200, 210, 4}},           {"namewnd1", {304, 96, 4}},
       {"prompt_page", {48, 192, 4}},        {"prompt_line", {32, 128, 4}},

@@ -39,14 +39,13 @@ Result<void> RuleBlinds(const Context& ctx) {
   return ctx.Grey("rule_blinds", GreyFrom(kW, kH, [](int, int y) { return (y % 45) * 255 / 44; }));
 }
 
-// 640 x 360, stretched to the screen by the engine: a spiral sweeping out from the centre.
-Result<void> RuleSpiral(const Context& ctx) {
-  const float dmax = std::hypot(320.0f, 180.0f);
-  return ctx.Grey("rule_spiral", GreyFrom(640, 360, [&](int x, int y) {
+// 640 x 360, stretched to the screen by the engine: an iris opening in the shape of a flower.
+Result<void> RuleFlower(const Context& ctx) {
+  const float dmax = std::hypot(320.0f, 180.0f) * 1.25f;
+  return ctx.Grey("rule_flower", GreyFrom(640, 360, [&](int x, int y) {
                     float dx = float(x) + 0.5f - 320, dy = float(y) + 0.5f - 180;
-                    float turn = (std::atan2(dy, dx) + kPi) / (2 * kPi);
-                    float d = std::hypot(dx, dy) / dmax;
-                    float v = Clamp01((turn + 3 * d) / 4);
+                    float petals = 1 + 0.25f * std::cos(5 * std::atan2(dy, dx));
+                    float v = Clamp01(std::hypot(dx, dy) * petals / dmax);
                     return int(std::lround(v * 255));
                   }));
 }
@@ -90,7 +89,7 @@ void AddEffectJobs(std::vector<Job>& jobs) {
   jobs.push_back({"rule_wipe", RuleWipe});
   jobs.push_back({"rule_radial", RuleRadial});
   jobs.push_back({"rule_blinds", RuleBlinds});
-  jobs.push_back({"rule_spiral", RuleSpiral});
+  jobs.push_back({"rule_flower", RuleFlower});
   jobs.push_back({"ov_light", OverlayLight});
   jobs.push_back({"ov_mist", OverlayMist});
 }

@@ -352,8 +352,10 @@ Canvas DrawRen(int frame) {
   EyeLook eyes{13, 15, Hex(0x2E4A3A), Hex(0x7AA870)};
   DrawEye(c, {cx - 25, 180}, Eye::kOpen, eyes, true);
   DrawEye(c, {cx + 25, 180}, Eye::kOpen, eyes, false);
-  c.Line({cx - 40, 156}, {cx - 12, 152}, 4.0f, hair);
-  c.Line({cx + 12, 152}, {cx + 40, 156}, 4.0f, hair);
+  c.Line({cx - 42, 152}, {cx - 26, 147}, 4.0f, hair);
+  c.Line({cx - 26, 147}, {cx - 11, 150}, 4.0f, hair);
+  c.Line({cx + 11, 150}, {cx + 26, 147}, 4.0f, hair);
+  c.Line({cx + 26, 147}, {cx + 42, 152}, 4.0f, hair);
   c.Line({cx + 1, 198}, {cx - 1, 203}, 2.0f, Hex(0xD9A08A));
   DrawMouth(c, {cx, 222}, frame == 0 ? Mouth::kRest : Mouth::kSmile);
   // Short spiky hair.

@@ -279,11 +279,25 @@ Result<void> Fireworks(const Context& ctx) {
   c.Fill(
       {0, 600, kW, kH}, [](Vec p) { return HillLine(p.x, 650, 8, 93) - p.y; }, Hex(0x080914));
   Rgba dark = Hex(0x05060D);
-  c.Ellipse({560, 560}, 34, 38, dark);       // long hair
-  c.RoundRect(528, 560, 64, 110, 24, dark);  // her back
-  c.RoundRect(520, 600, 90, 80, 30, dark);
-  c.Ellipse({680, 552}, 30, 32, dark);       // short hair
-  c.RoundRect(644, 570, 76, 110, 26, dark);  // his back
+  // Her: long hair falling over narrow shoulders.
+  c.Fill(
+      {480, 500, 640, kH},
+      [](Vec p) {
+        return SdRoundBox(p, {560, 650}, 52, 62, 34);
+      },
+      dark);
+  std::array<Vec, 5> her_hair{{{528, 540}, {592, 540}, {600, 630}, {560, 642}, {520, 630}}};
+  c.Polygon(her_hair, dark);
+  c.Ellipse({560, 548}, 31, 34, dark);
+  // Him: short hair, broader shoulders, leaning towards her a little.
+  c.Fill(
+      {620, 500, 780, kH},
+      [](Vec p) {
+        return SdRoundBox(p, {690, 648}, 60, 64, 36);
+      },
+      dark);
+  c.Ellipse({684, 546}, 28, 31, dark);
+  c.Ellipse({686, 528}, 30, 16, dark);
   c.Glow({620, 540}, 160, Hex(0xFF9AB0, 0.08f));
   return ctx.Opaque("ev_fireworks", c, 105);
 }
