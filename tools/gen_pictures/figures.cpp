@@ -230,8 +230,8 @@ Canvas DrawAoi(Eye eye, Mouth mouth) {
   DrawEye(c, {cx - 28, 194}, eye, eyes, true);
   DrawEye(c, {cx + 28, 194}, eye, eyes, false);
   c.Line({cx - 46, 158}, {cx - 30, 152}, 3.0f, Hex(0x4A3A74));
-  c.Line({cx - 30, 152}, {cx - 14, 154}, 3.0f, Hex(0x4A3A74));
-  c.Line({cx + 14, 154}, {cx + 30, 152}, 3.0f, Hex(0x4A3A74));
+  c.Line({cx - 30, 152}, {cx - 14, 151}, 3.0f, Hex(0x4A3A74));
+  c.Line({cx + 14, 151}, {cx + 30, 152}, 3.0f, Hex(0x4A3A74));
   c.Line({cx + 30, 152}, {cx + 46, 158}, 3.0f, Hex(0x4A3A74));
   DrawMouth(c, {cx, 240}, mouth);
 
@@ -352,10 +352,10 @@ Canvas DrawRen(int frame) {
   EyeLook eyes{13, 15, Hex(0x2E4A3A), Hex(0x7AA870)};
   DrawEye(c, {cx - 25, 180}, Eye::kOpen, eyes, true);
   DrawEye(c, {cx + 25, 180}, Eye::kOpen, eyes, false);
-  c.Line({cx - 42, 152}, {cx - 26, 147}, 4.0f, hair);
-  c.Line({cx - 26, 147}, {cx - 11, 150}, 4.0f, hair);
-  c.Line({cx + 11, 150}, {cx + 26, 147}, 4.0f, hair);
-  c.Line({cx + 26, 147}, {cx + 42, 152}, 4.0f, hair);
+  c.Line({cx - 42, 151}, {cx - 27, 146}, 4.0f, hair);
+  c.Line({cx - 27, 146}, {cx - 12, 146}, 4.0f, hair);
+  c.Line({cx + 12, 146}, {cx + 27, 146}, 4.0f, hair);
+  c.Line({cx + 27, 146}, {cx + 42, 151}, 4.0f, hair);
   c.Line({cx + 1, 198}, {cx - 1, 203}, 2.0f, Hex(0xD9A08A));
   DrawMouth(c, {cx, 222}, frame == 0 ? Mouth::kRest : Mouth::kSmile);
   // Short spiky hair.
