@@ -137,6 +137,7 @@ void CNemBase::ApplyContentSwitch(int value) {
   content_switch = value == 1 ? 1 : 0;
   persist.content_switch = content_switch;
   app_.menu().SetChecked(kCmdContentSwitch, content_switch == 1);
+  script.GlobalCommand('%', "Mode01", ScriptArg::Int(content_switch));
 }
 
 void CNemBase::BackToTitle() {
@@ -147,14 +148,20 @@ void CNemBase::BackToTitle() {
   sound.StopForTitle();
   script.wait_state = 0x1000;
 
+  text.ClearBacklog();
+  text.HomeCursor();
+  text.ClearPageText();
   text.ResetForTitle();
 
+  // Sprites from 1 up: layer, blend and anchor 0.
+  for (const int item : {4, 5, 6}) scene.Configure(-1, item, 0, 0);
   looks.ResetForTitle();
   buttons.ResetForTitle();
 
   script.LoadTitle();
   persist.SaveReadText();
-  platform().display().SetCaption(title);
+  script.CutCallStackToTop();
+  script.SetCaption(script.title_text);
   step_routine = StepRoutine::kReset;
 }
 

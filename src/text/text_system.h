@@ -31,8 +31,7 @@ class TextSystem {
   bool OnKey(uint32_t action) { return false; }
   void OnWheel(int32_t delta) {}
   void MovePointerToFirstChoice() {}
-  // Back to the title: backlog emptied, the current window's cursor at its margins, page text
-  // emptied, read-text display flag 1.
+  // Back to the title: the read-text display flag becomes 1.
   void ResetForTitle() {}
   // The interpreter's calls (script engine): the current message window, story text and choices.
   bool HasCurrentWindow() const { return false; }
