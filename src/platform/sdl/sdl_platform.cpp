@@ -1,0 +1,536 @@
+#include "platform/sdl/sdl_platform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "platform/native_thread.h"
+#include "platform/posix_files.h"
+#include "platform/posix_system.h"
+#include "platform/present_rect.h"
+#include "platform/sjis.h"
+#include "platform/std_threads.h"
+
+namespace nem::platform::sdl {
+
+namespace {
+constexpr int32_t kWidth = 1280, kHeight = 720;
+}
+
+struct SdlPlatform::Impl {
+  class ClockImpl : public Clock {
+   public:
+    uint32_t TickCount() override { return SDL_GetTicks(); }
+    uint32_t TimeGetTime() override { return SDL_GetTicks(); }
+    uint32_t TimerMinPeriod() override { return 1; }
+    void BeginPeriod(uint32_t) override {}
+    void EndPeriod(uint32_t) override {}
+    void Sleep(uint32_t ms) override { SDL_Delay(ms); }
+  };
+
+  class DisplayImpl : public Display {
+   public:
+    explicit DisplayImpl(Impl& impl) : impl_(impl) {}
+    bool CreateWindow(std::string_view caption, int32_t, int32_t) override {
+      return impl_.CreateWindow(caption);
+    }
+    void ShowWindow(bool shown) override {
+      if (!impl_.window) return;
+      if (shown) {
+        SDL_ShowWindow(impl_.window);
+        impl_.Render();
+      } else {
+        SDL_HideWindow(impl_.window);
+      }
+    }
+    void SetCaption(std::string_view caption) override {
+      impl_.caption = SjisToUtf8(caption);
+      if (impl_.window) SDL_SetWindowTitle(impl_.window, impl_.caption.c_str());
+    }
+    DesktopInfo Desktop() override { return impl_.Desktop(); }
+    void SetDisplayMode(int mode) override { impl_.SetDisplayMode(mode); }
+    int DisplayMode() override { return impl_.mode; }
+    void SetMenuStrip(int32_t height) override {
+      impl_.strip_height = std::max(height, 0);
+      if (impl_.mode == 0 && impl_.window) impl_.ApplyWindowSize();
+    }
+    void PresentMenuStrip(const uint32_t* pixels, int32_t width, int32_t height, bool visible) override {
+      impl_.PresentStrip(pixels, width, height, visible);
+    }
+    void Present(const uint32_t* pixels, int32_t stride, const Rect& dirty) override {
+      impl_.Present(pixels, stride, dirty);
+    }
+    bool IsActive() override {
+      return impl_.window && (SDL_GetWindowFlags(impl_.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    }
+    bool IsMinimized() override {
+      return impl_.window && (SDL_GetWindowFlags(impl_.window) & SDL_WINDOW_MINIMIZED) != 0;
+    }
+    void Minimize() override {
+      if (impl_.window) SDL_MinimizeWindow(impl_.window);
+    }
+    void Restore() override {
+      if (impl_.window) SDL_RestoreWindow(impl_.window);
+    }
+    void BringToFront() override {
+      if (impl_.window) SDL_RaiseWindow(impl_.window);
+    }
+    void InhibitScreenSaver(bool inhibit) override {
+      if (inhibit) {
+        SDL_DisableScreenSaver();
+      } else {
+        SDL_EnableScreenSaver();
+      }
+    }
+    Point GetPointer() override { return impl_.Pointer(); }
+    void WarpPointer(Point client) override {
+      if (!impl_.window) return;
+      SDL_WarpMouseInWindow(impl_.window, client.x, client.y + impl_.PictureTop());
+    }
+    void StartTextInput(const Rect& area) override {
+      SDL_Rect r{area.left, area.top + impl_.PictureTop(), area.Width(), area.Height()};
+      SDL_SetTextInputRect(&r);
+      SDL_StartTextInput();
+    }
+    void StopTextInput() override { SDL_StopTextInput(); }
+
+   private:
+    Impl& impl_;
+  };
+
+  class InputImpl : public Input {
+   public:
+    explicit InputImpl(Impl& impl) : impl_(impl) {}
+    void GetKeyboard(uint8_t keys[256]) override {
+      std::fill(keys, keys + 256, uint8_t{0});
+      int count = 0;
+      const Uint8* state = SDL_GetKeyboardState(&count);
+      for (int sc = 0; sc < count; ++sc) {
+        if (!state[sc]) continue;
+        if (const uint8_t code = KeyCodeForScancode(sc)) keys[code] = 0x80;
+      }
+    }
+    MouseState GetMouse() override {
+      MouseState m;
+      const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+      m.left = (buttons & SDL_BUTTON_LMASK) != 0;
+      m.right = (buttons & SDL_BUTTON_RMASK) != 0;
+      m.position = impl_.Pointer();
+      return m;
+    }
+
+   private:
+    Impl& impl_;
+  };
+
+  class DialogsImpl : public Dialogs {
+   public:
+    explicit DialogsImpl(Impl& impl) : impl_(impl) {}
+    int MessageBox(std::string_view caption, std::string_view text, BoxButtons buttons,
+                   BoxIcon icon) override {
+      const std::string cap = SjisToUtf8(caption), body = SjisToUtf8(text);
+      std::fprintf(stderr, "%s: %s\n", cap.c_str(), body.c_str());
+      std::vector<SDL_MessageBoxButtonData> list;
+      int positive = kIdOk;
+      switch (buttons) {
+        case BoxButtons::kOk:
+          list.push_back({SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
+                          kIdOk, "OK"});
+          break;
+        case BoxButtons::kOkCancel:
+          list.push_back({SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kIdOk, "OK"});
+          list.push_back({SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kIdCancel, "キャンセル"});
+          break;
+        case BoxButtons::kYesNo:
+          positive = kIdYes;
+          list.push_back({SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kIdYes, "はい"});
+          list.push_back({SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kIdNo, "いいえ"});
+          break;
+      }
+      Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+      if (icon == BoxIcon::kWarning) flags = SDL_MESSAGEBOX_WARNING;
+      if (icon == BoxIcon::kError) flags = SDL_MESSAGEBOX_ERROR;
+      const SDL_MessageBoxData data{
+          flags,       impl_.window, cap.c_str(), body.c_str(), static_cast<int>(list.size()),
+          list.data(), nullptr};
+      int pressed = -1;
+      // Without a display the box cannot be shown; the default button is taken.
+      if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0) return positive;
+      return pressed;
+    }
+
+   private:
+    Impl& impl_;
+  };
+
+  class NullLog : public EventLog {
+   public:
+    void Record(std::string_view, const std::vector<LogField>&) override {}
+  };
+
+  explicit Impl(std::string path)
+      : program_path(std::move(path)),
+        display(*this),
+        input(*this),
+        dialogs(*this),
+        frame(kWidth * kHeight, 0) {
+    // The program decides itself what a close means (it asks first).
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
+      std::fprintf(stderr, "nem: SDL cannot start: %s\n", SDL_GetError());
+      return;
+    }
+    sdl_ok = true;
+    main_thread = NativeThreadId();
+  }
+
+  ~Impl() {
+    if (strip_texture) SDL_DestroyTexture(strip_texture);
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    if (sdl_ok) SDL_Quit();
+  }
+
+  bool CreateWindow(std::string_view title) {
+    if (!sdl_ok) return false;
+    if (window) return true;
+    caption = SjisToUtf8(title);
+    window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
+                              kHeight + strip_height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    if (!window) {
+      std::fprintf(stderr, "nem: cannot create the window: %s\n", SDL_GetError());
+      return false;
+    }
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+      std::fprintf(stderr, "nem: cannot create the renderer: %s\n", SDL_GetError());
+      return false;
+    }
+    texture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+    if (!texture) {
+      std::fprintf(stderr, "nem: cannot create the picture texture: %s\n", SDL_GetError());
+      return false;
+    }
+    // Linear filtering for the scaled full screen; the 1:1 paths are unaffected by it.
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    return true;
+  }
+
+  DesktopInfo Desktop() {
+    DesktopInfo info;
+    SDL_DisplayMode dm;
+    const int index = window ? std::max(SDL_GetWindowDisplayIndex(window), 0) : 0;
+    if (sdl_ok && SDL_GetDesktopDisplayMode(index, &dm) == 0) {
+      info.width = dm.w;
+      info.height = dm.h;
+      info.bits_per_pixel = static_cast<int32_t>(SDL_BITSPERPIXEL(dm.format));
+      if (info.bits_per_pixel < 24) info.bits_per_pixel = 32;  // formats like RGB888 report 24
+      info.refresh = dm.refresh_rate;
+    }
+    return info;
+  }
+
+  // Client row where the picture starts: below the strip in window mode.
+  int32_t PictureTop() const { return mode == 0 ? strip_height : 0; }
+
+  void ApplyWindowSize() {
+    SDL_SetWindowSize(window, kWidth, kHeight + strip_height);
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
+
+  void SetDisplayMode(int new_mode) {
+    if (new_mode < 0 || new_mode > 2) return;
+    mode = new_mode;
+    if (!window) return;
+    if (mode == 0) {
+      SDL_SetWindowFullscreen(window, 0);
+      ApplyWindowSize();
+    } else {
+      // The desktop keeps its resolution; the picture is scaled or centred on it.
+      SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    Render();
+  }
+
+  // The picture's place in the window for the current mode.
+  SDL_Rect Destination() {
+    int ow = kWidth, oh = kHeight;
+    if (renderer) SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    if (mode == 1) {
+      const PresentRect r = ScaledPresentRect(ow, oh);
+      return SDL_Rect{r.left, r.top, r.width, r.height};
+    }
+    if (mode == 2) {
+      const Point o = CentredPictureOffset(ow, oh);
+      return SDL_Rect{o.x, o.y, kWidth, kHeight};
+    }
+    return SDL_Rect{0, strip_height, kWidth, kHeight};
+  }
+
+  Point Pointer() {
+    if (!window) return {};
+    int gx = 0, gy = 0, wx = 0, wy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(window, &wx, &wy);
+    return Point{gx - wx, gy - wy - PictureTop()};
+  }
+
+  void Present(const uint32_t* pixels, int32_t stride, const Rect& dirty) {
+    const int32_t left = std::max(dirty.left, 0), top = std::max(dirty.top, 0);
+    const int32_t right = std::min(dirty.right, kWidth), bottom = std::min(dirty.bottom, kHeight);
+    if (!pixels || right <= left || bottom <= top || stride < right) return;
+    {
+      std::lock_guard lock(frame_mutex);
+      for (int32_t y = top; y < bottom; ++y) {
+        std::copy(pixels + static_cast<size_t>(y) * stride + left,
+                  pixels + static_cast<size_t>(y) * stride + right,
+                  frame.begin() + static_cast<size_t>(y) * kWidth + left);
+      }
+      pending = pending.Empty() ? Rect{left, top, right, bottom}
+                                : Rect{std::min(pending.left, left), std::min(pending.top, top),
+                                       std::max(pending.right, right), std::max(pending.bottom, bottom)};
+    }
+    // SDL renders on the thread that made the window; other threads' pictures wait for it.
+    if (NativeThreadId() == main_thread) Render();
+  }
+
+  void PresentStrip(const uint32_t* pixels, int32_t width, int32_t height, bool visible) {
+    strip_visible = visible && pixels && width > 0 && height > 0;
+    if (!renderer || !strip_visible) {
+      if (NativeThreadId() == main_thread) Render();
+      return;
+    }
+    if (!strip_texture || strip_w != width || strip_h != height) {
+      if (strip_texture) SDL_DestroyTexture(strip_texture);
+      strip_texture =
+          SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+      if (!strip_texture) return;
+      SDL_SetTextureBlendMode(strip_texture, SDL_BLENDMODE_NONE);
+      strip_w = width;
+      strip_h = height;
+    }
+    SDL_UpdateTexture(strip_texture, nullptr, pixels, width * 4);
+    Render();
+  }
+
+  // Uploads what changed and draws the window: black, the picture, the strip.
+  void Render() {
+    if (!renderer || NativeThreadId() != main_thread) return;
+    {
+      std::lock_guard lock(frame_mutex);
+      if (!pending.Empty()) {
+        const SDL_Rect r{pending.left, pending.top, pending.Width(), pending.Height()};
+        SDL_UpdateTexture(texture, &r, frame.data() + static_cast<size_t>(r.y) * kWidth + r.x, kWidth * 4);
+        pending = Rect{};
+      }
+    }
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    const SDL_Rect dst = Destination();
+    SDL_RenderCopy(renderer, texture, nullptr, &dst);
+    if (strip_texture && strip_visible) {
+      const SDL_Rect strip{0, 0, strip_w, strip_h};
+      SDL_RenderCopy(renderer, strip_texture, nullptr, &strip);
+    }
+    SDL_RenderPresent(renderer);
+  }
+
+  // One SDL event as a window message; false for events the program does not see.
+  bool Translate(const SDL_Event& e, Message& m) {
+    m = Message{};
+    switch (e.type) {
+      case SDL_QUIT:
+        m.type = MsgType::kClose;
+        return true;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            m.type = MsgType::kClose;
+            return true;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            m.type = MsgType::kActivate;
+            return true;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            m.type = MsgType::kDeactivate;
+            return true;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            m.type = MsgType::kMinimized;
+            return true;
+          case SDL_WINDOWEVENT_RESTORED:
+            m.type = MsgType::kRestored;
+            return true;
+          case SDL_WINDOWEVENT_MAXIMIZED:
+            // Maximising means the full screen; the window itself keeps its size.
+            SDL_RestoreWindow(window);
+            m.type = MsgType::kMaximize;
+            return true;
+          case SDL_WINDOWEVENT_RESIZED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (mode == 0) {
+              int w = 0, h = 0;
+              SDL_GetWindowSize(window, &w, &h);
+              if (w != kWidth || h != kHeight + strip_height)
+                SDL_SetWindowSize(window, kWidth, kHeight + strip_height);
+            }
+            Render();
+            return false;
+          case SDL_WINDOWEVENT_EXPOSED:
+            Render();
+            m.type = MsgType::kPaint;
+            return true;
+          default:
+            return false;
+        }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        const uint8_t code = KeyCodeForScancode(e.key.keysym.scancode);
+        if (code == 0) return false;
+        m.type = e.type == SDL_KEYDOWN ? MsgType::kKeyDown : MsgType::kKeyUp;
+        m.code = code;
+        return true;
+      }
+      case SDL_MOUSEMOTION:
+        m.type = MsgType::kMouseMove;
+        m.x = e.motion.x;
+        m.y = e.motion.y - PictureTop();
+        return true;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT) return false;
+        m.type = e.type == SDL_MOUSEBUTTONDOWN ? MsgType::kMouseDown : MsgType::kMouseUp;
+        m.code = e.button.button == SDL_BUTTON_LEFT ? 0 : 1;
+        m.x = e.button.x;
+        m.y = e.button.y - PictureTop();
+        return true;
+      case SDL_MOUSEWHEEL: {
+        const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        if (notches == 0) return false;
+        m.type = MsgType::kMouseWheel;
+        m.value = notches * 120;
+        Point p = Pointer();
+        m.x = p.x;
+        m.y = p.y;
+        return true;
+      }
+      case SDL_TEXTINPUT:
+        m.type = MsgType::kTextInput;
+        m.text = e.text.text;
+        return true;
+      case SDL_TEXTEDITING:
+        m.type = MsgType::kTextEditing;
+        m.text = e.edit.text;
+        m.value = e.edit.start;
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  bool Peek(Message& out) {
+    Render();  // pictures other threads presented since the last pass
+    {
+      std::lock_guard lock(post_mutex);
+      if (!posted.empty()) {
+        out = std::move(posted.front());
+        posted.pop_front();
+        return true;
+      }
+    }
+    if (!sdl_ok) return false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (Translate(e, out)) return true;
+    }
+    return false;
+  }
+
+  std::string program_path;
+  bool sdl_ok = false;
+  uint64_t main_thread = 0;
+  ClockImpl clock;
+  StdThreads threads;
+  PosixFiles files;
+  DisplayImpl display;
+  InputImpl input;
+  DialogsImpl dialogs;
+  NullLog log;
+  InstanceLock instance;
+
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  SDL_Texture* strip_texture = nullptr;
+  int32_t strip_w = 0, strip_h = 0;
+  bool strip_visible = false;
+  int32_t strip_height = 0;
+  int mode = 0;
+  std::string caption;
+
+  std::mutex frame_mutex;  // the picture and its changed rectangle
+  std::vector<uint32_t> frame;
+  Rect pending;
+
+  std::mutex post_mutex;
+  std::deque<Message> posted;
+};
+
+SdlPlatform::SdlPlatform(std::string program_path) : impl_(std::make_unique<Impl>(std::move(program_path))) {}
+SdlPlatform::~SdlPlatform() = default;
+
+bool SdlPlatform::ok() const {
+  return impl_->sdl_ok;
+}
+Clock& SdlPlatform::clock() {
+  return impl_->clock;
+}
+Threads& SdlPlatform::threads() {
+  return impl_->threads;
+}
+Files& SdlPlatform::files() {
+  return impl_->files;
+}
+Display& SdlPlatform::display() {
+  return impl_->display;
+}
+Input& SdlPlatform::input() {
+  return impl_->input;
+}
+Dialogs& SdlPlatform::dialogs() {
+  return impl_->dialogs;
+}
+EventLog& SdlPlatform::log() {
+  return impl_->log;
+}
+bool SdlPlatform::PeekMessage(Message& out) {
+  return impl_->Peek(out);
+}
+
+void SdlPlatform::PostMessage(Message message) {
+  std::lock_guard lock(impl_->post_mutex);
+  impl_->posted.push_back(std::move(message));
+}
+
+std::string SdlPlatform::ProgramPath() {
+  return impl_->program_path;
+}
+bool SdlPlatform::AcquireInstanceLock(std::string_view name) {
+  return impl_->instance.Acquire(name);
+}
+void SdlPlatform::ReleaseInstanceLock() {
+  impl_->instance.Release();
+}
+bool SdlPlatform::OpenExternal(std::string_view target) {
+  return OpenWithDesktop(SjisToUtf8(target));
+}
+
+}  // namespace nem::platform::sdl
