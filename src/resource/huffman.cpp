@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <queue>
@@ -12,7 +13,10 @@ namespace {
 
 constexpr int kFirstInner = 256;
 constexpr int kLastInner = 510;
-constexpr int kTableBits = 12;
+// 14 bits: four lookups fit the 56 bits a refill guarantees, and most pairs of picture codes
+// (about 7 bits each) come out of one lookup.
+constexpr int kTableBits = 14;
+static_assert(std::endian::native == std::endian::little, "the pair store writes two bytes at once");
 constexpr uint32_t kLongCode = 0x80000000u;  // table entry: code longer than kTableBits, walk on
 
 // MSB-first reader over a bounded span. `bits_` holds `count_` valid bits, left-aligned; the bits
@@ -53,6 +57,7 @@ class BitReader {
   size_t BytesLeft() const { return static_cast<size_t>(end_ - p_); }
 
  private:
+  friend class Decoder;
   const uint8_t* p_;
   const uint8_t* end_;
   uint64_t bits_ = 0;
@@ -67,7 +72,10 @@ class Decoder {
   Result<void> ReadTree() {
     next_inner_ = kFirstInner;
     if (!ReadNode(root_)) return Fail("Huffman stream ends inside its code tree");
-    if (root_ >= kFirstInner) Fill(root_, 0, 0);
+    if (root_ >= kFirstInner) {
+      Fill(root_, 0, 0);
+      BuildPairs();
+    }
     return {};
   }
   bool RootIsLeaf() const { return root_ < kFirstInner; }
@@ -79,25 +87,47 @@ class Decoder {
       std::memset(out, root_, size);
       return size;
     }
-    uint8_t* const end = out + size;
-    // Fast path: after a refill at least 56 bits are loaded, enough for four table hits.
-    while (end - out >= 4 && in_.BytesLeft() >= 8) {
-      in_.Refill();
-      for (int k = 0; k < 4; ++k) {
-        const uint32_t e = table_[in_.Peek() >> (64 - kTableBits)];
-        if (e & kLongCode) {
-          if (!WalkLong(e, *out)) return Fail("Huffman stream is truncated");
-        } else {
-          *out = static_cast<uint8_t>(e);
-          in_.Consume(static_cast<int>(e >> 8));
+    return DecodeRest(out, out + size, size);
+  }
+
+  Result<size_t> DecodeRest(uint8_t* out, uint8_t* const end, size_t size) {
+    const uint32_t* const table = table_.data();
+    const uint32_t* const pairs = pairs_.data();
+    for (;;) {
+      // Fast path on local copies of the reader's state: stores through `out` (a byte pointer)
+      // may alias anything, so members would be reloaded after every byte. After a refill at
+      // least 56 bits are loaded, enough for four table hits of at most 12 bits each, and every
+      // hit of the pair table yields one or two bytes.
+      uint64_t bits = in_.bits_;
+      int count = in_.count_;
+      const uint8_t* p = in_.p_;
+      const uint8_t* const in_end = in_.end_;
+      while (end - out >= 8 && in_end - p >= 8) {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        bits |= __builtin_bswap64(v) >> count;
+        p += (63 - count) >> 3;
+        count |= 56;
+        int k = 0;
+        for (; k < 4; ++k) {
+          const uint32_t e = pairs[bits >> (64 - kTableBits)];
+          if (e & kLongCode) break;
+          const uint16_t two = static_cast<uint16_t>(e >> 8);
+          std::memcpy(out, &two, 2);  // little-endian: the first byte lands first
+          out += (e >> 6) & 3;
+          bits <<= (e & 63);
+          count -= static_cast<int>(e & 63);
         }
-        ++out;
-        if (in_.count() < kTableBits) break;
+        if (k < 4) break;
       }
-    }
-    while (out < end) {
+      in_.bits_ = bits;
+      in_.count_ = count;
+      in_.p_ = p;
+      if (out == end) return size;
+
+      // One byte the general way: a long code, or the last bytes of the input or the output.
       if (in_.count() < kTableBits) in_.Refill();
-      const uint32_t e = table_[in_.Peek() >> (64 - kTableBits)];
+      const uint32_t e = table[in_.Peek() >> (64 - kTableBits)];
       if (e & kLongCode) {
         if (!WalkLong(e, *out)) return Fail("Huffman stream is truncated");
       } else {
@@ -107,8 +137,8 @@ class Decoder {
         in_.Consume(len);
       }
       ++out;
+      if (out == end) return size;
     }
-    return size;
   }
 
  private:
@@ -148,6 +178,27 @@ class Decoder {
     }
   }
 
+  // Pair table entries: bits used | bytes (1 or 2) << 6 | first byte << 8 | second byte << 16;
+  // two bytes when both codes lie wholly inside the kTableBits looked at.
+  void BuildPairs() {
+    constexpr uint32_t kMask = (1u << kTableBits) - 1;
+    for (uint32_t i = 0; i <= kMask; ++i) {
+      const uint32_t first = table_[i];
+      if (first & kLongCode) {
+        pairs_[i] = first;
+        continue;
+      }
+      const uint32_t len0 = first >> 8;
+      const uint32_t second = table_[(i << len0) & kMask];
+      const uint32_t len1 = second >> 8;
+      if (!(second & kLongCode) && len0 + len1 <= kTableBits) {
+        pairs_[i] = (len0 + len1) | 2u << 6 | (first & 0xFF) << 8 | (second & 0xFF) << 16;
+      } else {
+        pairs_[i] = len0 | 1u << 6 | (first & 0xFF) << 8;
+      }
+    }
+  }
+
   bool WalkLong(uint32_t entry, uint8_t& out) {
     if (in_.count() < kTableBits) return false;
     in_.Consume(kTableBits);
@@ -166,6 +217,7 @@ class Decoder {
   int root_ = 0;
   int16_t child_[kLastInner - kFirstInner + 1][2] = {};
   std::array<uint32_t, 1u << kTableBits> table_{};
+  std::array<uint32_t, 1u << kTableBits> pairs_{};
 };
 
 uint32_t ReadSize(std::span<const uint8_t> coded) {
