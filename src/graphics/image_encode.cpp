@@ -311,37 +311,35 @@ Result<std::vector<uint8_t>> EncodeFrames(uint8_t kind, const std::vector<Bitmap
                         blocks);
 }
 
-Result<std::vector<uint8_t>> EncodeParts(const Bitmap32& base, const std::vector<PartSpec>& parts,
+Result<std::vector<uint8_t>> EncodeParts(const std::vector<PartSpec>& parts,
                                          std::vector<AnimRecordSpec> records) {
-  if (parts.size() + 1 > 0xFFFF) return Fail("too many parts");
+  if (parts.empty()) return Fail("a part animation needs its base picture");
+  if (parts.size() > 0xFFFF) return Fail("too many parts");
+  const Bitmap32& base = parts[0].picture;
+  if (parts[0].x != 0 || parts[0].y != 0) return Fail("the base picture (part 0) must lie at 0, 0");
   std::vector<std::vector<uint8_t>> blocks;
-  auto add = [&](int32_t x, int32_t y, int32_t w, int32_t h, uint8_t group_byte,
-                 const std::vector<uint32_t>& px) {
-    std::vector<uint8_t> block(kPartHeaderSize, 0);
-    Put32(block, 0, static_cast<uint32_t>(x));
-    Put32(block, 4, static_cast<uint32_t>(y));
-    Put32(block, 8, static_cast<uint32_t>(w));
-    Put32(block, 12, static_cast<uint32_t>(h));
-    block[16] = group_byte;
-    auto stream = EncodeAlphaRun(px);
-    block.insert(block.end(), stream.begin(), stream.end());
-    blocks.push_back(std::move(block));
-  };
-  // The base's group byte differs from the first part's, so the first part starts group 1.
-  const uint8_t base_byte = !parts.empty() && parts[0].group_byte == 0 ? 0xFF : 0;
-  add(0, 0, base.width, base.height, base_byte, base.pixels);
-  size_t groups = 1;
-  int previous = base_byte;
+  size_t groups = 0;
+  int previous = -1;
   for (size_t k = 0; k < parts.size(); ++k) {
     const PartSpec& p = parts[k];
+    if (p.picture.pixels.size() != static_cast<size_t>(p.picture.width) * p.picture.height)
+      return Fail("part " + std::to_string(k) + " has no pixels of its size");
     if (p.x < 0 || p.y < 0 || static_cast<int64_t>(p.x) + p.picture.width > base.width ||
         static_cast<int64_t>(p.y) + p.picture.height > base.height)
-      return Fail("part " + std::to_string(k + 1) + " lies outside the base picture");
+      return Fail("part " + std::to_string(k) + " lies outside the base picture");
     if (p.group_byte != previous) ++groups;
     previous = p.group_byte;
-    add(p.x, p.y, p.picture.width, p.picture.height, p.group_byte, p.picture.pixels);
+    std::vector<uint8_t> block(kPartHeaderSize, 0);
+    Put32(block, 0, static_cast<uint32_t>(p.x));
+    Put32(block, 4, static_cast<uint32_t>(p.y));
+    Put32(block, 8, static_cast<uint32_t>(p.picture.width));
+    Put32(block, 12, static_cast<uint32_t>(p.picture.height));
+    block[16] = p.group_byte;
+    auto stream = EncodeAlphaRun(p.picture.pixels);
+    block.insert(block.end(), stream.begin(), stream.end());
+    blocks.push_back(std::move(block));
   }
-  if (records.size() > 0xFFFF || groups > 0xFFFF) return Fail("too many groups");
+  if (records.size() > 0xFFFF) return Fail("too many animation records");
   if (records.size() < groups) records.resize(groups);
   if (auto ok = CheckRecords(records, blocks.size()); !ok) return std::unexpected(ok.error());
   return MultiFrameFile(kKindParts, base.width, base.height, static_cast<uint16_t>(records.size()),

@@ -56,9 +56,10 @@ Result<std::vector<uint8_t>> EncodeRun8(const Bitmap32& picture);
 // Kinds 1 and 3: every frame the same size. Kind 1 stores frame 0 raw (its alpha is dropped).
 Result<std::vector<uint8_t>> EncodeFrames(uint8_t kind, const std::vector<Bitmap32>& frames,
                                           const std::vector<AnimRecordSpec>& records);
-// Kind 2: the base picture is part 0; the group count is the larger of the groups the parts form
-// and the number of animation records, and missing records are written empty.
-Result<std::vector<uint8_t>> EncodeParts(const Bitmap32& base, const std::vector<PartSpec>& parts,
+// Kind 2: parts[0] is the base picture (placed at 0, 0; its size is the picture's). The group
+// count is the larger of the groups the parts form and the number of animation records; missing
+// records are written empty.
+Result<std::vector<uint8_t>> EncodeParts(const std::vector<PartSpec>& parts,
                                          std::vector<AnimRecordSpec> records);
 // A .msk file: the 54-byte header and one mask value per pixel.
 std::vector<uint8_t> EncodeMask(int32_t width, int32_t height, std::span<const uint8_t> values);

@@ -112,7 +112,9 @@ ImageLoader::ReadStatus ImageLoader::ReadCandidates(std::string_view name,
       return ReadStatus::kFailed;
     }
     uint8_t* target = allow_coded && i == 2 ? unpack_buffer_.get() : file_buffer_.get();
-    int64_t got = length == 0 ? 0 : archive.ReadMember(candidates[i], target);
+    int64_t got = length == 0 ? 0
+                              : archive.ReadMember(candidates[i],
+                                                   std::span<uint8_t>(target, static_cast<size_t>(length)));
     if (got != length) {
       nem_.MessageBox(Sjis(kReadError), Sjis(kBadSpec) + candidates[i]);
       return ReadStatus::kFailed;

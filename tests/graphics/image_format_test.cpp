@@ -149,8 +149,11 @@ struct PartsFixture {
   std::vector<PartSpec> parts;
   std::vector<uint8_t> file;
   PartsFixture() {
-    for (int g = 1; g <= 4; ++g) parts.push_back({3 * g, 2, static_cast<uint8_t>(g), Pattern(2, 3, g, true)});
-    file = *EncodeParts(base, parts, {{0, {0}}, {1, {1}}, {0, {2}}, {0, {3}}, {2, {4}}});
+    parts.push_back({0, 0, 7, base});
+    // Group bytes carry no meaning of their own: only a change starts a new group.
+    for (int g = 1; g <= 4; ++g)
+      parts.push_back({3 * g, 2, static_cast<uint8_t>(g * 40), Pattern(2, 3, g, true)});
+    file = *EncodeParts(parts, {{0, {0}}, {1, {1}}, {0, {2}}, {0, {3}}, {2, {4}}});
   }
 };
 
@@ -172,7 +175,7 @@ TEST(Parts, GroupRectanglesAreClearedExceptGroupThree) {
         EXPECT_EQ(patch[y * r.width + x], original) << "patch of group " << g;
         EXPECT_EQ(base[(r.y + y) * 16 + r.x + x], g == 3 ? original : 0u) << "group " << g;
       }
-    EXPECT_EQ(d->parts[g], fx.parts[g - 1].picture.pixels);
+    EXPECT_EQ(d->parts[g], fx.parts[g].picture.pixels);
   }
   EXPECT_EQ(base[0], fx.base.pixels[0]);  // outside every group
 }
@@ -213,7 +216,7 @@ TEST(BadInput, IsRefusedWithAMessage) {
       {"stream ends early", std::vector<uint8_t>(run32.begin(), run32.end() - 1)},
   };
   // An animation entry naming a part that does not exist.
-  auto bad_entry = *EncodeParts(fx.base, fx.parts, {{0, {0}}, {1, {1}}});
+  auto bad_entry = *EncodeParts(fx.parts, {{0, {0}}, {1, {1}}});
   const size_t table = kMultiHeaderSize + 4 * 5;
   bad_entry[table + 4] = 9;
   cases.push_back({"entry names a missing part", bad_entry});

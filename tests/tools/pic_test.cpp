@@ -1,0 +1,196 @@
+// nemtool pic encode|decode through its command line: every kind from PNG (or a description)
+// and back to the same pixels.
+#include <gtest/gtest.h>
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "graphics/image_encode.h"
+#include "graphics/image_format.h"
+#include "graphics/image_png.h"
+#include "nemtool/families.h"
+#include "resource/huffman.h"
+
+namespace nem {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PicTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ = (fs::temp_directory_path() / "nem-pic-XXXXXX").string();
+    dir_ = ::mkdtemp(templ.data());
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  int Run(std::vector<std::string> args) {
+    CLI::App app("nemtool");
+    tool::AddPicCommands(app);
+    args.insert(args.begin(), "nemtool");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    try {
+      app.parse(static_cast<int>(argv.size()), argv.data());
+    } catch (const CLI::ParseError& e) {
+      return app.exit(e);
+    }
+    return 0;
+  }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  void WritePng(const std::string& name, const Bitmap32& picture) {
+    auto png = EncodePng(picture);
+    ASSERT_TRUE(png);
+    std::ofstream(dir_ / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png->data()), png->size());
+  }
+  void WriteText(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
+  std::vector<uint8_t> Bytes(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  Bitmap32 ReadPng(const std::string& name) const {
+    auto picture = DecodePng(Bytes(name));
+    EXPECT_TRUE(picture) << name;
+    return picture ? *picture : Bitmap32{};
+  }
+
+  fs::path dir_;
+};
+
+uint32_t Px(uint32_t b, uint32_t g, uint32_t r, uint32_t a) {
+  return b | g << 8 | r << 16 | a << 24;
+}
+
+Bitmap32 Picture(int32_t w, int32_t h, uint32_t seed, bool alpha) {
+  Bitmap32 b{w, h, {}};
+  for (int32_t i = 0; i < w * h; ++i) {
+    uint32_t s = (i + 1) * 2654435761u ^ seed * 40503u;
+    uint32_t a = alpha ? std::array<uint32_t, 3>{0, 255, 90}[s % 3] : 255;
+    b.pixels.push_back(RunCodedPixel(Px((s >> 8) & 0xF0, (s >> 16) & 0xF0, (s >> 24) & 0xC0, a)));
+  }
+  return b;
+}
+
+Bitmap32 Opaque(Bitmap32 b) {
+  for (auto& p : b.pixels) p |= 0xFF000000u;
+  return b;
+}
+
+TEST_F(PicTool, EverySingleFrameKindRoundTrips) {
+  const Bitmap32 opaque = Picture(7, 5, 1, false), alpha = Picture(7, 5, 2, true);
+  WritePng("opaque.png", opaque);
+  WritePng("alpha.png", alpha);
+  struct Case {
+    const char* kind;
+    const char* input;
+    const char* output;
+    std::vector<std::string> flags;
+    const Bitmap32& expect;
+  };
+  const std::vector<Case> cases = {
+      {"24", "opaque.png", "p24.bmp", {}, opaque},
+      {"24", "opaque.png", "p24td.bmp", {"--top-down"}, opaque},
+      {"8", "opaque.png", "p8.bmp", {}, opaque},
+      {"8", "opaque.png", "p8td.bmp", {"--top-down"}, opaque},
+      {"32", "alpha.png", "r32.abm", {}, alpha},
+      {"f8", "alpha.png", "rf8.abm", {}, alpha},
+      {"32", "alpha.png", "r32.cmp", {"--cmp"}, alpha},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"pic", "encode", "--kind", c.kind, Path(c.input), Path(c.output)};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    ASSERT_EQ(Run(args), 0) << c.output;
+    ASSERT_EQ(Run({"pic", "decode", Path(c.output), Path("dec")}), 0) << c.output;
+    EXPECT_EQ(ReadPng("dec/" + fs::path(c.output).stem().string() + ".png").pixels, c.expect.pixels)
+        << c.output;
+  }
+  // --cmp writes a Huffman stream of the plain file.
+  auto coded = Bytes("r32.cmp");
+  auto plain = HuffmanDecodeAll(coded);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(*plain, EncodeRun32(alpha));
+}
+
+TEST_F(PicTool, FramesAndPartsFromADescription) {
+  std::vector<Bitmap32> frames = {Picture(6, 4, 3, false), Picture(6, 4, 4, true), Picture(6, 4, 5, true)};
+  for (size_t k = 0; k < frames.size(); ++k) WritePng("f" + std::to_string(k) + ".png", frames[k]);
+  WriteText("ren.json", R"({"kind": 3, "frames": ["f0.png", "f1.png", "f2.png"],
+                            "anims": [{"mode": 0, "entries": [0, 1, 2, 1]}]})");
+  WriteText("one.json", R"({"frames": ["f0.png", "f1.png"], "anims": []})");
+  ASSERT_EQ(Run({"pic", "encode", "--kind", "3", Path("ren.json"), Path("ren.abm")}), 0);
+  ASSERT_EQ(Run({"pic", "encode", "--kind", "1", Path("one.json"), Path("one.abm")}), 0);
+  ASSERT_EQ(Run({"pic", "decode", Path("ren.abm"), Path("dec")}), 0);
+  ASSERT_EQ(Run({"pic", "decode", Path("one.abm"), Path("dec")}), 0);
+  for (size_t k = 0; k < 3; ++k)
+    EXPECT_EQ(ReadPng("dec/ren.00" + std::to_string(k) + ".png").pixels, frames[k].pixels);
+  EXPECT_EQ(ReadPng("dec/one.000.png").pixels, Opaque(frames[0]).pixels);  // frame 0 of kind 1 is opaque
+  EXPECT_EQ(ReadPng("dec/one.001.png").pixels, frames[1].pixels);
+  auto d = DecodePicture(Bytes("ren.abm"));
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->anim_table, EncodeAnimTable({{0, {0, 1, 2, 1}}}));
+
+  const Bitmap32 base = Picture(12, 8, 6, false), eye = Picture(3, 2, 7, true),
+                 mouth = Picture(4, 2, 8, true);
+  WritePng("base.png", base);
+  WritePng("eye.png", eye);
+  WritePng("mouth.png", mouth);
+  WriteText("aoi.json", R"({"kind": 2, "parts": [
+      {"png": "base.png", "x": 0, "y": 0, "group": 0},
+      {"png": "eye.png", "x": 2, "y": 1, "group": 1},
+      {"png": "mouth.png", "x": 5, "y": 5, "group": 2}],
+    "anims": [{"mode": 0, "entries": [0]}, {"mode": 1, "entries": [1]}, {"mode": 2, "entries": [2]}]})");
+  ASSERT_EQ(Run({"pic", "encode", "--kind", "2", Path("aoi.json"), Path("aoi.abm")}), 0);
+  ASSERT_EQ(Run({"pic", "decode", Path("aoi.abm"), Path("dec")}), 0);
+  // The base comes back as the engine holds it: the animated groups' rectangles cleared.
+  Bitmap32 cleared = base;
+  for (int y = 1; y < 3; ++y)
+    for (int x = 2; x < 5; ++x) cleared.pixels[y * 12 + x] = 0;
+  for (int y = 5; y < 7; ++y)
+    for (int x = 5; x < 9; ++x) cleared.pixels[y * 12 + x] = 0;
+  EXPECT_EQ(ReadPng("dec/aoi.000.png").pixels, cleared.pixels);
+  EXPECT_EQ(ReadPng("dec/aoi.001.png").pixels, eye.pixels);
+  EXPECT_EQ(ReadPng("dec/aoi.002.png").pixels, mouth.pixels);
+  EXPECT_FALSE(fs::exists(dir_ / "dec/aoi.003.png"));  // restore patches are not written
+}
+
+TEST_F(PicTool, MaskFromAGreyPicture) {
+  Bitmap32 grey{5, 2, {}};
+  for (uint32_t v : {0u, 30u, 60u, 90u, 120u, 150u, 180u, 210u, 240u, 255u})
+    grey.pixels.push_back(Px(v, v, v, 255));
+  WritePng("grey.png", grey);
+  ASSERT_EQ(Run({"pic", "encode", "--kind", "msk", Path("grey.png"), Path("m.msk")}), 0);
+  auto bytes = Bytes("m.msk");
+  ASSERT_EQ(bytes.size(), kBmpHeaderSize + 10);
+  EXPECT_EQ(bytes[kBmpHeaderSize + 1], 30);
+  EXPECT_EQ(bytes.back(), 255);
+  ASSERT_EQ(Run({"pic", "decode", Path("m.msk"), Path("dec")}), 0);
+  EXPECT_EQ(ReadPng("dec/m.png").pixels, grey.pixels);
+}
+
+TEST_F(PicTool, RefusalsFailTheCommand) {
+  Bitmap32 many{20, 20, {}};
+  for (uint32_t i = 0; i < 400; ++i) many.pixels.push_back(Px(i & 0xFF, i >> 8, 3, 255));
+  WritePng("many.png", many);
+  WriteText("bad.json", R"({"frames": ["f.png"], "anims": [{"mode": 0, "entries": [4]}]})");
+  WritePng("f.png", Picture(2, 2, 1, false));
+  std::vector<uint8_t> broken = EncodeRun32(Picture(4, 4, 1, true));
+  broken.resize(broken.size() - 3);
+  std::ofstream(dir_ / "broken.abm", std::ios::binary)
+      .write(reinterpret_cast<const char*>(broken.data()), broken.size());
+  EXPECT_NE(Run({"pic", "encode", "--kind", "8", Path("many.png"), Path("x.bmp")}), 0);  // 400 colours
+  EXPECT_NE(Run({"pic", "encode", "--kind", "f8", Path("many.png"), Path("x.abm")}), 0);
+  EXPECT_NE(Run({"pic", "encode", "--kind", "3", Path("bad.json"), Path("x.abm")}), 0);  // entry 4 of 1 frame
+  EXPECT_NE(Run({"pic", "encode", "--kind", "7", Path("f.png"), Path("x.abm")}), 0);
+  EXPECT_NE(Run({"pic", "decode", Path("broken.abm"), Path("dec")}), 0);
+  EXPECT_FALSE(fs::exists(dir_ / "x.bmp"));
+  EXPECT_FALSE(fs::exists(dir_ / "dec/broken.png"));
+}
+
+}  // namespace
+}  // namespace nem
