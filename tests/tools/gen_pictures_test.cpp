@@ -87,6 +87,10 @@ TEST_F(GenPictures, WritesTheDocumentedFilesWithTheirSizes) {
       {"choice_bar", {760, 156, 4}},
   };
   for (int f = 0; f < 5; ++f) expected["chr_ren." + std::to_string(f)] = {400, 620, 4};
+  expected["bg_memory"] = {1280, 720, 3};
+  expected["obj_cat"] = {160, 150, 4};
+  expected["obj_lantern.0"] = {220, 300, 3};  // the opaque base of kind 1
+  for (int f = 1; f < 4; ++f) expected["obj_lantern." + std::to_string(f)] = {220, 300, 4};
   for (const char* b : {"start", "load", "gallery", "recollect", "music", "endings", "settings", "quit"})
     expected[std::string("btn_") + b] = {300, 168, 4};
 
@@ -134,6 +138,20 @@ TEST_F(GenPictures, KnownPixels) {
   EXPECT_EQ(*blinds.At(10, 45), 0);
 }
 
+TEST_F(GenPictures, PalettisedPicturesHaveAtMost256Colours) {
+  ASSERT_EQ(status_, 0);
+  for (const char* name : {"bg_memory.png", "obj_cat.png"}) {
+    Png png = ReadPng(dir_ / name);
+    std::set<uint32_t> colours;
+    for (int y = 0; y < png.h; ++y)
+      for (int x = 0; x < png.w; ++x) {
+        const uint8_t* p = png.At(x, y);
+        colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+      }
+    EXPECT_LE(colours.size(), 256u) << name;
+  }
+}
+
 TEST_F(GenPictures, DescriptionsOfAnimatedPicturesAreConsistent) {
   ASSERT_EQ(status_, 0);
   auto aoi = nlohmann::json::parse(ReadBytes(dir_ / "chr_aoi.json"));
@@ -165,10 +183,12 @@ TEST_F(GenPictures, DescriptionsOfAnimatedPicturesAreConsistent) {
     for (int x = 0; x < open.w; x += 7)
       ASSERT_EQ(std::memcmp(open.At(x, y), base.At(ex + x, ey + y), 4), 0) << x << "," << y;
 
-  auto ren = nlohmann::json::parse(ReadBytes(dir_ / "chr_ren.json"));
-  EXPECT_EQ(ren["kind"], 3);
-  for (const auto& a : ren["anims"])
-    for (int e : a["entries"]) EXPECT_LT(e, int(ren["frames"].size()));
+  for (auto [file, kind] : {std::pair{"chr_ren.json", 3}, std::pair{"obj_lantern.json", 1}}) {
+    auto frames = nlohmann::json::parse(ReadBytes(dir_ / file));
+    EXPECT_EQ(frames["kind"], kind);
+    for (const auto& a : frames["anims"])
+      for (int e : a["entries"]) EXPECT_LT(e, int(frames["frames"].size())) << file;
+  }
 }
 
 TEST_F(GenPictures, SameBytesEveryRun) {

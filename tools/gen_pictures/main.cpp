@@ -35,6 +35,7 @@ int Run(int argc, char** argv) {
   AddFigureJobs(all);
   AddInterfaceJobs(all);
   AddEffectJobs(all);
+  AddObjectJobs(all);
   std::vector<Job> jobs;
   if (argc > 2) {
     for (int i = 2; i < argc; ++i) {

@@ -41,6 +41,7 @@ void AddSceneJobs(std::vector<Job>& jobs);      // backgrounds, event picture, t
 void AddFigureJobs(std::vector<Job>& jobs);     // the two characters
 void AddInterfaceJobs(std::vector<Job>& jobs);  // buttons, gauge, message window, prompts, choices
 void AddEffectJobs(std::vector<Job>& jobs);     // rule images and overlays
+void AddObjectJobs(std::vector<Job>& jobs);     // small objects in kinds 1 and 0xF8
 
 // Opens the interface face or gives the reason it is missing.
 Result<std::unique_ptr<Font>> OpenUiFont();

@@ -64,7 +64,7 @@ Result<void> Sky(const Context& ctx) {
   return ctx.Opaque("bg_sky", c, 101);
 }
 
-Result<void> Room(const Context& ctx) {
+Canvas DrawRoom() {
   Canvas c(kW, kH);
   const std::array<Stop, 2> wall{{{0.0f, Hex(0xEAD9C0)}, {1.0f, Hex(0xD3B994)}}};
   c.Paint([&](float x, float y) {
@@ -139,7 +139,31 @@ Result<void> Room(const Context& ctx) {
   c.Ellipse({640, 628}, 310, 40, Hex(0x8E4444));
   c.Glow({660, 0}, 700, Hex(0xFFE9B8, 0.35f), 1.6f);
   c.Glow({370, 265}, 420, Hex(0xFFFFFF, 0.18f), 2.0f);
-  return ctx.Opaque("bg_room", c, 102);
+  return c;
+}
+
+Result<void> Room(const Context& ctx) {
+  return ctx.Opaque("bg_room", DrawRoom(), 102);
+}
+
+// The room again as a faded sepia memory with a dark vignette, in 256 tones: a plain 8-bit
+// picture whose palette is the sepia ramp.
+Result<void> Memory(const Context& ctx) {
+  Canvas c = DrawRoom();
+  const std::array<Stop, 3> sepia{{{0.0f, Hex(0x2A1A10)}, {0.55f, Hex(0xA8845C)}, {1.0f, Hex(0xF8ECD4)}}};
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      Rgba& p = c.At(x, y);
+      float lum = 0.3f * p.r + 0.55f * p.g + 0.15f * p.b;
+      float dx = (float(x) - 640) / 640, dy = (float(y) - 360) / 360;
+      float vignette = 1 - 0.55f * Smooth(0.45f, 1.4f, std::hypot(dx, dy));
+      float grain = 0.04f * (Hash01(x, y, 151) - 0.5f);
+      // Each pixel takes one of 256 tones of the ramp, exactly, so the picture fits a palette.
+      float tone = std::round(Clamp01(lum * vignette * 1.05f + grain) * 255) / 255;
+      Rgba col = Gradient(sepia, tone);
+      p = {std::round(col.r * 255) / 255, std::round(col.g * 255) / 255, std::round(col.b * 255) / 255, 1};
+    }
+  return ctx.Opaque("bg_memory", c, 0);
 }
 
 // Building silhouettes along the street, with lit windows.
@@ -350,6 +374,7 @@ Result<void> Title(const Context& ctx) {
 void AddSceneJobs(std::vector<Job>& jobs) {
   jobs.push_back({"bg_sky", Sky});
   jobs.push_back({"bg_room", Room});
+  jobs.push_back({"bg_memory", Memory});
   jobs.push_back({"bg_street", Street});
   jobs.push_back({"bg_field", Field});
   jobs.push_back({"ev_fireworks", Fireworks});
