@@ -12,6 +12,7 @@
 namespace nem {
 
 class CNemBase;
+class ScriptEngine;
 struct ImageRecord;
 
 class ScreenLooks {
@@ -93,5 +94,8 @@ class ScreenLooks {
   CNemBase& nem_;
   Overlay overlay_;
 };
+
+// fill, mono, raster, bmp and filter.
+void RegisterLookCommands(ScriptEngine& engine);
 
 }  // namespace nem

@@ -7,17 +7,29 @@
 #include <vector>
 
 #include "graphics/image_record.h"
+#include "platform/platform.h"
 
 namespace nem {
 
 class CBuffer;
 class CNemBase;
+class ScriptEngine;
+
+// The pixels under a button where it was last drawn onto the back screen.
+struct ButtonPatch {
+  int32_t x = 0, y = 0, w = 0, h = 0;
+  std::vector<uint32_t> pixels;
+  void Capture(const CBuffer& src, int32_t px, int32_t py, int32_t pw, int32_t ph);
+  // Puts the pixels back when the button still has that place and size.
+  void Restore(CBuffer& dst, int32_t px, int32_t py, int32_t pw, int32_t ph) const;
+};
 
 struct ScriptButton {
   ImageRecord picture;  // three frames stacked: normal, under the pointer, pressed
   uint8_t state = 0;    // 0 normal, 1 under the pointer, 2 pressed, 3 inactive
   std::string caption;  // Shift-JIS, at most 255 bytes; empty: none
   int16_t caption_x = 0, caption_y = 0;
+  ButtonPatch under;
   bool HasPicture() const { return picture.HasPicture(); }
 };
 
@@ -55,7 +67,10 @@ class ScriptButtons {
   // not shown.
   void Reset();
 
-  // ---- the button wait's input (true when the input was taken) --------------------------------
+  // ---- the button wait's input ---------------------------------------------------------------
+  // Press: true while the button wait runs (the press belongs to it). Release: true when a
+  // button was chosen (`reg` := its number, the wait ends). Cancel: true when the cancel result
+  // ended the wait (`reg` := the cancel result).
   bool OnDecidePress();
   bool OnDecideRelease();
   bool OnCancel();
@@ -89,6 +104,8 @@ class ScriptButtons {
 
  private:
   bool WaitActive() const;
+  platform::Point GamePointer() const;
+  void DrawButton(CBuffer& dst, ScriptButton& b);
   // The last button in table order (not inactive, with a picture) under the pointer; -1 none.
   int HitTest() const;
   bool Hit(const ScriptButton& b, int32_t px, int32_t py) const;
@@ -100,5 +117,8 @@ class ScriptButtons {
   std::vector<ScriptButton> buttons_;
   std::vector<ScriptGauge> gauges_;
 };
+
+// btn, gg, btnset, btnreset, btnon, btnoff, btnenable, btndisable, rbtn, ggon and ggoff.
+void RegisterButtonCommands(ScriptEngine& engine);
 
 }  // namespace nem

@@ -56,6 +56,9 @@ class TextSystem {
   void MarkWindowsClosed() {}
   // The prompt animation of the current window, run by the periodic update.
   void AnimatePrompt() {}
+  // A script button's caption at (x, y) on `dst` in the message font: the edge colour eight
+  // times around the position, offset by the edge width, then the text colour.
+  void DrawButtonCaption(class CBuffer& dst, int32_t x, int32_t y, const std::string& caption) {}
  private:
   [[maybe_unused]] CNemBase& nem_;
 };

@@ -1,0 +1,151 @@
+// The script commands of the script buttons and gauges and of the button wait.
+#include "app/nem_base.h"
+#include "graphics/script_buttons.h"
+#include "platform/sjis.h"
+
+namespace nem {
+
+namespace {
+
+constexpr const char* kDebug = "デバッグ";
+
+const ScriptArg& Arg(CNemBase& nem, int i) {
+  return nem.script.args[i];
+}
+int32_t Int(CNemBase& nem, int i) {
+  return nem.script.args[i].AsInt();
+}
+// The gauge commands count every argument that is not an integer as 0.
+int32_t IntOrZero(CNemBase& nem, int i) {
+  const ScriptArg& a = nem.script.args[i];
+  return a.IsInt() ? a.i : 0;
+}
+bool Given(CNemBase& nem, int i) {
+  return i < nem.script.arg_count && nem.script.args[i].type != 0;
+}
+void Debug(CNemBase& nem, const char* utf8) {
+  nem.script.Report(kDebug, Sjis(utf8));
+}
+
+void Btn(CNemBase& nem) {
+  if (!nem.buttons.Btn(Int(nem, 0), Int(nem, 1), Int(nem, 2), Int(nem, 3)))
+    Debug(nem, "btn コマンドのボタン番号指定が間違っています。");
+}
+
+void Gg(CNemBase& nem) {
+  if (!nem.buttons.Gg(IntOrZero(nem, 0), IntOrZero(nem, 1), IntOrZero(nem, 2), IntOrZero(nem, 3)))
+    Debug(nem, "gg コマンドのゲージ番号指定が間違っています。");
+}
+
+// btnset n, name, x, y [, caption, caption x, caption y]: a value of the wrong kind shows its
+// message and is replaced; the caption and its place may be left out.
+void Btnset(CNemBase& nem) {
+  if (!Arg(nem, 0).IsInt()) {
+    Debug(nem, "btnsetコマンドの第1引数に不正な値が渡されました。");
+    return;
+  }
+  const int32_t n = Arg(nem, 0).i;
+  std::string name;
+  if (Arg(nem, 1).IsText())
+    name = Arg(nem, 1).s;
+  else
+    Debug(nem, "btnsetコマンドの第2引数に不正な値が渡されました。");
+  auto integer = [&](int i, const char* message) {
+    if (Arg(nem, i).IsInt()) return Arg(nem, i).i;
+    Debug(nem, message);
+    return n;
+  };
+  const int32_t x = integer(2, "btnsetコマンドの第3引数に不正な値が渡されました。");
+  const int32_t y = integer(3, "btnsetコマンドの第3引数に不正な値が渡されました。");
+  // An integer 0 or an empty text keeps the caption that is there.
+  const std::string* caption = nullptr;
+  const ScriptArg& c = Arg(nem, 4);
+  if (c.IsText()) {
+    caption = &c.s;
+  } else if (Given(nem, 4) && !(c.IsInt() && c.i == 0)) {
+    Debug(nem, "btnsetコマンドの第4引数に不正な値が渡されました。");
+  }
+  auto optional_integer = [&](int i, const char* message) {
+    if (!Given(nem, i)) return 0;
+    return integer(i, message);
+  };
+  const int32_t cx = optional_integer(5, "btnsetコマンドの第5引数に不正な値が渡されました。");
+  const int32_t cy = optional_integer(6, "btnsetコマンドの第6引数に不正な値が渡されました。");
+  nem.buttons.Set(n, name, x, y, caption, cx, cy);
+}
+
+void Btnreset(CNemBase& nem) {
+  if (!Arg(nem, 0).IsInt()) {
+    Debug(nem, "btnresetコマンドに不正な値が渡されました。");
+    return;
+  }
+  const int32_t n = Arg(nem, 0).i;
+  nem.buttons.Remove(n);
+  if (n == -1) nem.buttons.cancel_result = -1;
+}
+
+void Btnon(CNemBase& nem) {
+  nem.buttons.Enable(Int(nem, 0));
+}
+
+// The sprites are drawn onto the back screen again without the buttons, then the buttons go.
+void Btnoff(CNemBase& nem) {
+  Scene& scene = nem.scene;
+  if (scene.HasTable()) {
+    CBuffer& back = nem.screens.back().buffer();
+    ImageRecord& bg = *scene.Sprite(0);
+    if (!bg.HasPicture()) {
+      nem.screens.back().Fill(scene.fill_colour);
+      nem.screens.scene().Fill(scene.fill_colour);
+    }
+    for (int pass = 0; pass < 2; ++pass)
+      for (int i = 0; i < scene.SpriteCount(); ++i) {
+        ImageRecord& s = *scene.Sprite(i);
+        const bool normal = i == 0 || s.layer == 0;
+        if (!s.HasPicture() || (pass == 0 ? !normal : normal || s.layer < 0)) continue;
+        scene.DrawSprite(s, i, s.x, s.y, back, s.frame, s.strip, 255, true);
+      }
+  }
+  nem.buttons.Remove(Int(nem, 0));
+}
+
+void Btnenable(CNemBase& nem) {
+  const ScriptArg& a = Arg(nem, 0);
+  if (!a.IsInt() || a.i != 0) return;
+  nem.script.wait_state = 64;
+  if (nem.text.text_mode != 0) nem.text.text_mode = 1;
+}
+
+void Btndisable(CNemBase& nem) {
+  nem.script.wait_state = 0;
+}
+
+void Rbtn(CNemBase& nem) {
+  nem.buttons.cancel_result = Int(nem, 0);
+}
+
+void Ggon(CNemBase& nem) {
+  nem.buttons.GgOn(IntOrZero(nem, 0), IntOrZero(nem, 1));
+}
+
+void Ggoff(CNemBase& nem) {
+  if (!nem.buttons.GgOff(Int(nem, 0))) Debug(nem, "ggoff コマンドのゲージ番号指定が間違っています。");
+}
+
+}  // namespace
+
+void RegisterButtonCommands(ScriptEngine& engine) {
+  engine.RegisterCommand(161, Btn);
+  engine.RegisterCommand(167, Gg);
+  engine.RegisterCommand(241, Btnset);
+  engine.RegisterCommand(242, Btnreset);
+  engine.RegisterCommand(243, Btnon);
+  engine.RegisterCommand(244, Btnoff);
+  engine.RegisterCommand(245, Btnenable);
+  engine.RegisterCommand(246, Btndisable);
+  engine.RegisterCommand(247, Rbtn);
+  engine.RegisterCommand(248, Ggon);
+  engine.RegisterCommand(249, Ggoff);
+}
+
+}  // namespace nem
