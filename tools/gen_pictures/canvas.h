@@ -126,12 +126,18 @@ class Canvas {
   // Box blur of every channel, premultiplied so transparent pixels do not darken edges.
   void Blur(int radius);
 
+  // Limits every later drawing call to a rectangle (the whole canvas by default), so a picture
+  // needed only in part is drawn only there.
+  void SetClip(Box b) { clip_ = b; }
   Box Clip(Box b) const {
-    return {std::max(b.x0, 0), std::max(b.y0, 0), std::min(b.x1, w_), std::min(b.y1, h_)};
+    Box limit = clip_.x1 > clip_.x0 ? clip_ : Bounds();
+    return {std::max({b.x0, limit.x0, 0}), std::max({b.y0, limit.y0, 0}), std::min({b.x1, limit.x1, w_}),
+            std::min({b.y1, limit.y1, h_})};
   }
 
  private:
   int w_ = 0, h_ = 0;
+  Box clip_;
   std::vector<Rgba> px_;
 };
 

@@ -142,8 +142,9 @@ constexpr float kAoiCx = 200;
 constexpr int kEyesX = 146, kEyesY = 164, kEyesW = 108, kEyesH = 56;
 constexpr int kMouthX = 182, kMouthY = 226, kMouthW = 36, kMouthH = 26;
 
-Canvas DrawAoi(Eye eye, Mouth mouth) {
+Canvas DrawAoi(Eye eye, Mouth mouth, Box clip = {}) {
   Canvas c(kAoiW, kAoiH);
+  c.SetClip(clip);
   const float cx = kAoiCx;
   const Rgba hair_top = Hex(0x4A3A74), hair_bottom = Hex(0x7A66A8);
   auto hair_paint = [&](Vec p) {
@@ -263,7 +264,9 @@ Result<void> Aoi(const Context& ctx) {
   const char* eye_names[] = {"open", "half", "closed"};
   for (int i = 0; i < 3; ++i) {
     std::string name = std::string("chr_aoi.eye_") + eye_names[i];
-    if (auto r = ctx.Alpha(name, DrawAoi(eye_states[i], Mouth::kRest).Crop(kEyesX, kEyesY, kEyesW, kEyesH));
+    if (auto r = ctx.Alpha(
+            name, DrawAoi(eye_states[i], Mouth::kRest, {kEyesX, kEyesY, kEyesX + kEyesW, kEyesY + kEyesH})
+                      .Crop(kEyesX, kEyesY, kEyesW, kEyesH));
         !r)
       return r;
     set.parts.push_back({name + ".png", kEyesX, kEyesY, 1});
@@ -271,8 +274,9 @@ Result<void> Aoi(const Context& ctx) {
   const char* mouth_names[] = {"half", "open", "small"};
   for (int i = 0; i < 3; ++i) {
     std::string name = std::string("chr_aoi.mouth_") + mouth_names[i];
-    if (auto r =
-            ctx.Alpha(name, DrawAoi(Eye::kOpen, mouth_states[i]).Crop(kMouthX, kMouthY, kMouthW, kMouthH));
+    if (auto r = ctx.Alpha(name, DrawAoi(Eye::kOpen, mouth_states[i],
+                                         {kMouthX, kMouthY, kMouthX + kMouthW, kMouthY + kMouthH})
+                                     .Crop(kMouthX, kMouthY, kMouthW, kMouthH));
         !r)
       return r;
     set.parts.push_back({name + ".png", kMouthX, kMouthY, 2});

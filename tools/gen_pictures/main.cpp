@@ -31,11 +31,12 @@ int Run(int argc, char** argv) {
   }
 
   std::vector<Job> all;
-  AddSceneJobs(all);
+  // The slowest jobs first, so the threads finish together.
   AddFigureJobs(all);
-  AddInterfaceJobs(all);
   AddEffectJobs(all);
+  AddSceneJobs(all);
   AddObjectJobs(all);
+  AddInterfaceJobs(all);
   std::vector<Job> jobs;
   if (argc > 2) {
     for (int i = 2; i < argc; ++i) {
