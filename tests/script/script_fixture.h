@@ -27,10 +27,12 @@ class ScriptTest : public ::testing::Test {
   CNemBase& nem() { return *nem_; }
   ScriptEngine& script() { return nem_->script; }
 
-  // Loads `utf8` as the section START of a script and runs it until it waits, ends or
-  // `max_steps` ran.
+  // Fresh tables, then `utf8` loaded as the section START of script TEST (txt/TEST.TXT) and run until it
+  // waits, ends or `max_steps` ran.
   void Run(std::string_view utf8, int max_steps = 100000) {
-    script().LoadScriptText(Utf8ToSjis("::START\n" + std::string(utf8)), "TEST");
+    script().ResetTables();
+    WriteScript("TEST", "::START\n" + std::string(utf8));
+    script().LoadScript("TEST");
     Continue(max_steps);
   }
   void Continue(int max_steps = 100000) {

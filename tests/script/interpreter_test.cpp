@@ -1,0 +1,192 @@
+// The interpreter: control keywords, jumps and calls, macros, the command table and waits.
+#include "script_fixture.h"
+
+namespace nem::test {
+namespace {
+
+using InterpreterTest = ScriptTest;
+
+// Each script leaves its result in %r.
+TEST_F(InterpreterTest, ControlFlowScripts) {
+  struct Case {
+    const char* name;
+    const char* script;
+    int32_t r;
+  };
+  const Case cases[] = {
+      {"if false without else", "var%r\n^if(%r==1)\n%r=5\n^if(%r==0)\n%r=6\n^endi\n^endi\n%r+=1\n", 1},
+      {"if true skips else", "var%r\n^if(%r==0)\n%r=5\n^else\n%r=6\n^endi\n", 5},
+      {"elif chain",
+       "var%r\n%r=2\n^if(%r==1)\n%r=10\n^elif(%r==2)\n%r=20\n^elif(%r==2)\n%r=30\n^else\n%r=40\n^endi\n", 20},
+      {"else taken", "var%r\n^if(%r==1)\n%r=10\n^elif(%r==2)\n%r=20\n^else\n%r=40\n^endi\n", 40},
+      {"switch integer",
+       "var%r,%n\n%n=2\n^sw(%n)\n^case(1)\n%r=1\n^case(2)\n%r+=2\n^case(3)\n%r+=4\n^df\n%r+=8\n^ends\n%r+="
+       "16\n",
+       18},
+      {"switch default", "var%r,%n\n%n=9\n^sw(%n)\n^case(1)\n%r=1\n^df\n%r=8\n^ends\n", 8},
+      {"switch text with nested switch",
+       "var%r,$s\n$s=\"b\"\n^sw($s)\n^case(\"a\")\n^sw($s)\n^case(\"b\")\n%r=99\n^ends\n^case(\"b\")\n%r+="
+       "3\n^ends\n",
+       3},
+      {"while loop", "var%r,%i\n^wh(%i<10)\n%r+=%i\n%i+=1\n^endw\n", 45},
+      {"while false on entry", "var%r\n^wh(%r>0)\n%r=100\n^endw\n%r+=1\n", 1},
+      {"break and continue",
+       "var%r,%i\n^wh(%i<10)\n%i+=1\n^if(%i==3)\n^cont\n^endi\n^if(%i==6)\n^brk\n^endi\n%r+=%i\n^endw\n",
+       1 + 2 + 4 + 5},
+      {"nested loops", "var%r,%i,%j\n^wh(%i<3)\n%j=0\n^wh(%j<4)\n%r+=1\n%j+=1\n^endw\n%i+=1\n^endw\n", 12},
+      {"jsb and ret", "var%r\n^jsb(sub)\n%r+=10\n^jp(end)\n:sub\n%r+=1\n^ret\n:end\n", 11},
+      {"go to a section", "var%r\n^go(.TWO)\n%r=1\n::TWO\n%r+=7\n", 7},
+      {"sections run on", "var%r\n::NEXT\n%r=3\n", 3},
+  };
+  for (const Case& c : cases) {
+    Run(c.script);
+    EXPECT_EQ(Int("r"), c.r) << c.name;
+    EXPECT_TRUE(Boxes().empty()) << c.name << ": " << LastBox();
+    EXPECT_EQ(script().call_stack.size(), 1u) << c.name;
+  }
+}
+
+TEST_F(InterpreterTest, PositionLabels) {
+  Run("var%r\n:here\n^if(%r==1)\n^endi\n%r=1\n^wait\n");
+  EXPECT_EQ(script().position_label, "^if5");  // the ^endi reached
+  Run("var%r\n:here\n%r=1\n^wait\n");
+  EXPECT_EQ(script().position_label, "here");
+}
+
+TEST_F(InterpreterTest, SubroutinesAcrossScripts) {
+  WriteScript("SUB", "::START\n%r+=1\n^jp(inner)\n%r=1000\n:inner\n%r+=10\n^ret\n::OTHER\n%r+=100\n^ret\n");
+  Run("var%r\n^gsb(SUB)\n^gsb(SUB.OTHER)\n%r+=5000\n");
+  EXPECT_EQ(Int("r"), 5111);
+  EXPECT_EQ(script().script_name, "TEST");
+  EXPECT_EQ(script().section_label, "START");
+  EXPECT_TRUE(Boxes().empty()) << LastBox();
+
+  // a jump keeps the gsb record; ^go drops every record
+  WriteScript("KEEP", "::START\n^jp(x)\n:x\n%r=script\n^wait\n");
+  Run("var%r,%script\n^gsb(KEEP)\n");
+  EXPECT_EQ(script().call_stack.size(), 2u);
+  WriteScript("FAR", "::START\n%r=7\n^ret\n");
+  Run("var%r\n^wh(%r==0)\n^jsb(a)\n:a\n^go(FAR)\n");
+  EXPECT_EQ(Int("r"), 7);
+  EXPECT_TRUE(script().Halted());  // its ^ret has no call left
+  EXPECT_EQ(LastBox(),
+            "デバッグ|^gsb / ^jsb のない ^ret が発行されました。\n        スクリプトの実行を終了します。");
+}
+
+TEST_F(InterpreterTest, JumpTargetsFromStringVariables) {
+  WriteScript("DEST", "::START\n%r=1\n^ret\n::SEC\n%r=2\n^ret\n");
+  Run("var%r,$t\n$t=\"DEST.SEC\"\n^gsb($t)\n");
+  EXPECT_EQ(Int("r"), 2);
+  Run("var%r,$t\n$t=\"lab\"\n^jp($t)\n%r=9\n:lab\n");
+  EXPECT_EQ(Int("r"), 0);
+}
+
+TEST_F(InterpreterTest, BadJumpsReportAndGoOn) {
+  Run("var%r\n^jp(nowhere)\n^go()\n^go(.NOSECTION)\n^gsb(A234567890123456789012345678901234)\n%r=1\n");
+  EXPECT_EQ(Int("r"), 1);
+  const auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 4u);
+  EXPECT_EQ(boxes[0], "スクリプトエラー|^jp のジャンプ先ラベル nowhere は存在しません。");
+  EXPECT_EQ(boxes[1], "スクリプトエラー|^go のジャンプ先指定が間違っています。");
+  EXPECT_EQ(script().call_stack.size(), 1u);
+
+  Run("var%r\n^if(%r==1)\n%r=2\n");
+  EXPECT_EQ(LastBox(), "スクリプトエラー|^if に対応する ^endi が見つかりません。");
+  EXPECT_TRUE(script().Halted());
+  Run("^endw\n^ret\n");
+  EXPECT_EQ(Boxes()[Boxes().size() - 2], "スクリプトエラー|^wh のない ^endw が発行されました。");
+}
+
+TEST_F(InterpreterTest, MacrosReturnAtTheirEnd) {
+  Run("^macro(\"addtwo\")\n%r+=1\n%r+=1\n^endm\n^macro(\"nest\")\naddtwo\naddtwo\n^endm\nvar%"
+      "r\nnest\naddtwo\n%r*=10\n");
+  EXPECT_EQ(Int("r"), 60);
+  EXPECT_EQ(script().MacroDepth(), 0u);
+  EXPECT_TRUE(Boxes().empty()) << LastBox();
+}
+
+TEST_F(InterpreterTest, JumpsInsideMacrosLeaveThem) {
+  Run("^macro(\"leave\")\n^wh(%r<100)\n%r+=1\n^jp(out)\n^endw\n^endm\nvar%r\nleave\n%r=-1\n:out\n%r+=1000\n");
+  EXPECT_EQ(Int("r"), 1001);
+  EXPECT_EQ(script().MacroDepth(), 0u);
+  EXPECT_EQ(script().call_stack.size(), 1u);
+}
+
+TEST_F(InterpreterTest, RecursiveMacroIsStopped) {
+  Run("^macro(\"loop\")\nloop\n^endm\nvar%r\nloop\n%r=1\n", 2000);
+  EXPECT_EQ(Int("r"), 1);
+  EXPECT_EQ(LastBox(), "デバッグ|マクロ loop の呼び出しが深すぎます。");
+}
+
+TEST_F(InterpreterTest, CommandTable) {
+  struct Case {
+    int number;
+    const char* name;
+  };
+  const Case cases[] = {{0, "nop"},     {1, "debug"},       {16, "global"},  {17, "dummy"},   {127, "dummy"},
+                        {128, "title"}, {141, "backtitle"}, {158, "dummy"},  {171, "cv"},     {185, "movie"},
+                        {206, "dummy"}, {209, "readal"},    {240, "anmnum"}, {253, "filter"}, {254, "dummy"}};
+  for (const Case& c : cases) EXPECT_EQ(ScriptEngine::CommandName(c.number), c.name) << c.number;
+  EXPECT_EQ(ScriptEngine::FindCommand("dummy"), 17);
+  EXPECT_EQ(ScriptEngine::FindCommand("wndoff"), 225);
+  EXPECT_EQ(ScriptEngine::FindCommand("Title"), -1);
+  EXPECT_EQ(ScriptEngine::CommandName(255), "");
+}
+
+TEST_F(InterpreterTest, RegisteredHandlersGetTheirArguments) {
+  static std::vector<std::string> seen;
+  seen.clear();
+  script().RegisterCommand(164, [](CNemBase& nem) {
+    seen.push_back(std::to_string(nem.script.arg_count) + ":" + std::to_string(nem.script.args[1].i));
+  });
+  script().RegisterCommand(12, [](CNemBase& nem) { seen.push_back(nem.script.command_text); });
+  Run("bg(1,2)\nbg\npick(a b)\nnosuch\n");
+  EXPECT_EQ(seen, (std::vector<std::string>{"2:2", "0:0", "(ab)"}));
+  EXPECT_EQ(LastBox(), "デバッグ|コマンドまたはマクロ nosuch は存在しません。");
+}
+
+TEST_F(InterpreterTest, StepAgainAndSuspendingLines) {
+  std::string many = "var%r\n";
+  for (int k = 0; k < 20; ++k) many += "%r+=1\n";
+  script().LoadScriptText("::START\n" + many + "wait(100)\n%r=0\n", "T");
+  int steps = 0;
+  do {
+    script().ExecuteStep();
+    ++steps;
+  } while (nem().step_again == 1);
+  EXPECT_EQ(steps, 22);  // var, twenty statements and the wait in one frame
+  EXPECT_EQ(Int("r"), 20);
+  EXPECT_EQ(script().wait_state, 2u);
+  EXPECT_EQ(script().wait_duration, 100u);
+}
+
+TEST_F(InterpreterTest, ScriptStepEndsTimedWaits) {
+  Run("var%r\nwait(50)\n%r=1\n");
+  ASSERT_EQ(script().wait_state, 2u);
+  nem().frame_toggle = 0;
+  script().ScriptStep();
+  EXPECT_EQ(script().wait_state, 2u);
+  EXPECT_EQ(nem().frame_toggle, 0);
+  platform_->clock().Sleep(60);
+  script().ScriptStep();
+  EXPECT_EQ(script().wait_state, 0u);
+  EXPECT_EQ(nem().frame_toggle, 1);
+  EXPECT_EQ(Int("r"), 1);
+
+  Run("var%r\nwait(100000)\n%r=2\n");
+  nem().text.text_mode = 8;  // skipping ends the wait at once
+  script().ScriptStep();
+  EXPECT_EQ(Int("r"), 2);
+}
+
+TEST_F(InterpreterTest, TextAndChoiceWithoutWindowGoOn) {
+  Run("var%r\nこんにちは\n/はい/いいえ//\n%r=1\n");
+  EXPECT_EQ(Int("r"), 1);
+  EXPECT_EQ(script().wait_state, 0u);
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                         "デバッグ|テキストを表示するカレントウィンドウが設定されていません。",
+                         "デバッグ|名前ラベルを表示するカレントウィンドウが設定されていません。"}));
+}
+
+}  // namespace
+}  // namespace nem::test
