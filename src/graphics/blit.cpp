@@ -1,6 +1,7 @@
 #include "graphics/blit.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -135,16 +136,28 @@ void BlitCopy(const CBuffer& src, CBuffer& dst, int32_t dx, int32_t dy, int32_t 
               int32_t sx, int32_t sy) {
   const Span s = Clip32(src, dst, dx, dy, width, height, sx, sy);
   if (s.Empty()) return;
-  const size_t bytes = static_cast<size_t>(s.Width()) * 4;
-  // Whole rows of equal layout are one block.
-  if (s.j0 == 0 && dx == 0 && sx == 0 && s.Width() == dst.width() && src.stride() == dst.stride() &&
-      dst.stride() == static_cast<int32_t>(bytes) && src.pixels() != dst.pixels()) {
-    std::memcpy(dst.Row32(static_cast<int32_t>(dy + s.i0)), src.Row32(static_cast<int32_t>(sy + s.i0)),
-                bytes * static_cast<size_t>(s.i1 - s.i0));
+  const int32_t n = s.Width();
+  const bool same = src.pixels() == dst.pixels();
+  if (same) {
+    // Within one buffer the rectangles may overlap: rows in an order that reads before it writes.
+    const bool up = dy + s.i0 > sy + s.i0;
+    for (int64_t k = 0, rows = s.i1 - s.i0; k < rows; ++k) {
+      const int64_t i = up ? s.i1 - 1 - k : s.i0 + k;
+      std::memmove(dst.Row32(static_cast<int32_t>(dy + i)) + dx + s.j0,
+                   src.Row32(static_cast<int32_t>(sy + i)) + sx + s.j0, static_cast<size_t>(n) * 4);
+    }
+    return;
+  }
+  const blit_rows::Row2 copy = K().copy;
+  // Whole rows of equal layout are one run.
+  if (dx + s.j0 == 0 && sx + s.j0 == 0 && n == dst.width() && src.stride() == dst.stride() &&
+      dst.stride() == n * 4 && (s.i1 - s.i0) * n <= INT32_MAX) {
+    copy(dst.Row32(static_cast<int32_t>(dy + s.i0)), src.Row32(static_cast<int32_t>(sy + s.i0)),
+         static_cast<int>((s.i1 - s.i0) * n));
     return;
   }
   ForRows(src, dst, s, dx, dy, sx, sy,
-          [&](uint32_t* d, const uint32_t* p, int, int64_t) { std::memmove(d, p, bytes); });
+          [&](uint32_t* d, const uint32_t* p, int m, int64_t) { copy(d, p, m); });
 }
 
 void BlitCopy24(const CBuffer& src, CBuffer& dst, int32_t dx, int32_t dy, int32_t width, int32_t height,
@@ -309,23 +322,18 @@ void BlitScaled(const CBuffer& src, CBuffer& dst, int32_t dx, int32_t dy, int32_
   std::vector<int32_t> columns(static_cast<size_t>(s.Width()));
   for (int64_t j = s.j0; j < s.j1; ++j) columns[j - s.j0] = sample(j, src_width, width, sx, src.width());
   const int32_t n = s.Width();
+  // Each source row is gathered once; magnified rows that repeat it reuse the gathered samples.
+  std::vector<uint32_t> row(static_cast<size_t>(n));
+  int32_t gathered = -1;
+  const blit_rows::Row2 put = blend ? K().alpha_colour : K().merge_colour;
   for (int64_t i = s.i0; i < s.i1; ++i) {
-    const uint32_t* p = src.Row32(sample(i, src_height, height, sy, src.height()));
-    uint32_t* d = dst.Row32(static_cast<int32_t>(dy + i)) + dx + s.j0;
-    if (blend) {
-      for (int32_t j = 0; j < n; ++j) {
-        const uint32_t sp = p[columns[j]], dp = d[j];
-        const int a = static_cast<int>(sp >> 24);
-        uint32_t r = dp & 0xFF000000u;
-        for (int c = 0; c < 3; ++c) {
-          const int cv = static_cast<int>(dp >> (8 * c) & 0xFF), sv = static_cast<int>(sp >> (8 * c) & 0xFF);
-          r |= static_cast<uint32_t>((cv + (((sv - cv) * a) >> 8)) & 0xFF) << (8 * c);
-        }
-        d[j] = r;
-      }
-    } else {
-      for (int32_t j = 0; j < n; ++j) d[j] = (d[j] & 0xFF000000u) | (p[columns[j]] & 0x00FFFFFFu);
+    const int32_t source_row = sample(i, src_height, height, sy, src.height());
+    if (source_row != gathered) {
+      const uint32_t* p = src.Row32(source_row);
+      for (int32_t j = 0; j < n; ++j) row[j] = p[columns[j]];
+      gathered = source_row;
     }
+    put(dst.Row32(static_cast<int32_t>(dy + i)) + dx + s.j0, row.data(), n);
   }
 }
 

@@ -3,7 +3,9 @@
 // linkage so the copies compiled for different instruction sets never mix.
 //
 // A wrapper provides: type R, kN (pixels per register; 0 for none), Load, Store, Set1, And, Or,
-// Add16, Sub16, Mullo16, AddsU8, SubsU8 and the shifts Srli16/Slli16/Srai16/Srli32/Slli32<N>.
+// AndNot (~a & b), Add8, Add16, Sub16, Mullo16, AddsU8, SubsU8 and the shifts
+// Srli16/Slli16/Srli32/Slli32<N>; optionally AlphaLanes (each pixel's alpha byte zero-extended
+// into both of its 16-bit halves).
 #pragma once
 
 #include <cstdint>
@@ -88,25 +90,42 @@ struct Kernels {
   static constexpr int kN = V::kN;
 
   // Bytes c + ((s - c) * w >> 8) as their low byte; w holds one 16-bit weight per channel.
+  // Only bits 8 ... 15 of each product matter, and the final byte add may wrap: the exact
+  // result lies within 0 ... 255.
   static R Lerp8(R d, R s, R w) {
     const R m = V::Set1(0x00FF00FFu);
-    const R de = V::And(d, m), dodd = V::template Srli16<8>(d);
-    const R se = V::And(s, m), sodd = V::template Srli16<8>(s);
-    const R re = V::Add16(de, V::template Srli16<8>(V::Mullo16(V::Sub16(se, de), w)));
-    const R ro = V::Add16(dodd, V::template Srli16<8>(V::Mullo16(V::Sub16(sodd, dodd), w)));
-    return V::Or(V::And(re, m), V::template Slli16<8>(ro));
+    const R me = V::Mullo16(V::Sub16(V::And(s, m), V::And(d, m)), w);
+    const R mo = V::Mullo16(V::Sub16(V::template Srli16<8>(s), V::template Srli16<8>(d)), w);
+    return V::Add8(d, V::Or(V::template Srli16<8>(me), V::AndNot(m, mo)));
   }
-  // Bytes c + ((s - c) * w >> 7) with w <= 127: the result stays within the two inputs.
+  // Bytes c + ((s - c) * w >> 7) with w <= 127: the products fit 16 bits and the result stays
+  // within the two inputs, so saturation never acts and a wrapping byte add is exact.
   static R Lerp7(R d, R s, R w) {
     const R m = V::Set1(0x00FF00FFu);
-    const R de = V::And(d, m), dodd = V::template Srli16<8>(d);
-    const R se = V::And(s, m), sodd = V::template Srli16<8>(s);
-    const R re = V::Add16(de, V::template Srai16<7>(V::Mullo16(V::Sub16(se, de), w)));
-    const R ro = V::Add16(dodd, V::template Srai16<7>(V::Mullo16(V::Sub16(sodd, dodd), w)));
-    return V::Or(re, V::template Slli16<8>(ro));
+    const R me = V::Mullo16(V::Sub16(V::And(s, m), V::And(d, m)), w);
+    const R mo = V::Mullo16(V::Sub16(V::template Srli16<8>(s), V::template Srli16<8>(d)), w);
+    // Low byte of me >> 7; for the odd bytes (mo >> 7) << 8 is (mo << 1) with the low byte cleared.
+    const R te = V::And(V::template Srli16<7>(me), m);
+    const R to = V::AndNot(m, V::Add16(mo, mo));
+    return V::Add8(d, V::Or(te, to));
   }
   // A value in the low 16 bits of each pixel copied into both of its 16-bit halves.
   static R Splat(R x) { return V::Or(x, V::template Slli32<16>(x)); }
+  // The source alpha a in both 16-bit halves of each pixel, and a >> 1.
+  static R Alpha16(R s) {
+    if constexpr (requires { V::AlphaLanes(s); }) {
+      return V::AlphaLanes(s);
+    } else {
+      return Splat(V::template Srli32<24>(s));
+    }
+  }
+  static R HalfAlpha16(R s) {
+    if constexpr (requires { V::AlphaLanes(s); }) {
+      return V::template Srli16<1>(V::AlphaLanes(s));
+    } else {
+      return Splat(V::template Srli32<25>(s));
+    }
+  }
   static R KeepAlpha(R colour_from, R alpha_from) {
     return V::Or(V::And(colour_from, V::Set1(0x00FFFFFFu)), V::And(alpha_from, V::Set1(0xFF000000u)));
   }
@@ -116,12 +135,40 @@ struct Kernels {
     return Splat(V::template Srli16<kShift>(V::Mullo16(V::template Srli32<24>(s), kk)));
   }
 
+  static void Copy(uint32_t* d, const uint32_t* s, int n) {
+    int i = 0;
+    if constexpr (kN > 0) {
+      for (; i + 2 * kN <= n; i += 2 * kN) {
+        const R a = V::Load(s + i), b = V::Load(s + i + kN);
+        V::Store(d + i, a);
+        V::Store(d + i + kN, b);
+      }
+    }
+    for (; i < n; ++i) d[i] = s[i];
+  }
+  static void MergeColour(uint32_t* d, const uint32_t* s, int n) {
+    int i = 0;
+    if constexpr (kN > 0) {
+      for (; i + kN <= n; i += kN) V::Store(d + i, KeepAlpha(V::Load(s + i), V::Load(d + i)));
+    }
+    for (; i < n; ++i) d[i] = (s[i] & 0x00FFFFFFu) | (d[i] & 0xFF000000u);
+  }
+  static void AlphaColour(uint32_t* d, const uint32_t* s, int n) {
+    int i = 0;
+    if constexpr (kN > 0) {
+      for (; i + kN <= n; i += kN) {
+        const R sv = V::Load(s + i), dv = V::Load(d + i);
+        V::Store(d + i, KeepAlpha(Lerp8(dv, sv, Alpha16(sv)), dv));
+      }
+    }
+    for (; i < n; ++i) d[i] = Colour8(d[i], s[i], static_cast<int>(s[i] >> 24)) | (d[i] & 0xFF000000u);
+  }
   static void AlphaPlain(uint32_t* d, const uint32_t* s, int n) {
     int i = 0;
     if constexpr (kN > 0) {
       for (; i + kN <= n; i += kN) {
         const R sv = V::Load(s + i), dv = V::Load(d + i);
-        V::Store(d + i, KeepAlpha(Lerp8(dv, sv, Splat(V::template Srli32<24>(sv))), sv));
+        V::Store(d + i, KeepAlpha(Lerp8(dv, sv, Alpha16(sv)), sv));
       }
     }
     for (; i < n; ++i) d[i] = AlphaPlainPx(d[i], s[i]);
@@ -131,7 +178,7 @@ struct Kernels {
     if constexpr (kN > 0) {
       for (; i + kN <= n; i += kN) {
         const R sv = V::Load(s + i), dv = V::Load(d + i);
-        V::Store(d + i, Lerp7(dv, sv, Splat(V::template Srli32<25>(sv))));
+        V::Store(d + i, Lerp7(dv, sv, HalfAlpha16(sv)));
       }
     }
     for (; i < n; ++i) d[i] = AlphaVectorPx(d[i], s[i]);
@@ -198,7 +245,7 @@ struct Kernels {
     if constexpr (kN > 0) {
       for (; i + kN <= n; i += kN) {
         const R sv = V::Load(s + i), bv = V::Load(b + i);
-        R v = Lerp8(bv, sv, Splat(V::template Srli32<24>(sv)));
+        R v = Lerp8(bv, sv, Alpha16(sv));
         if constexpr (kOp != 0) {
           const R dv = V::Load(d + i);
           v = V::And(v, V::Set1(0x00FFFFFFu));
@@ -220,7 +267,7 @@ struct Kernels {
     if constexpr (kN > 0) {
       for (; i + kN <= n; i += kN) {
         const R sv = V::Load(s + i), bv = V::Load(b + i);
-        R v = Lerp7(bv, sv, Splat(V::template Srli32<25>(sv)));
+        R v = Lerp7(bv, sv, HalfAlpha16(sv));
         if constexpr (kOp == 1) v = V::AddsU8(V::Load(d + i), v);
         if constexpr (kOp == 2) v = V::SubsU8(V::Load(d + i), v);
         V::Store(d + i, v);
@@ -239,7 +286,7 @@ struct Kernels {
       const R k = V::Set1(bgr);
       for (; i + kN <= n; i += kN) {
         const R sv = V::Load(s + i), dv = V::Load(d + i);
-        V::Store(d + i, KeepAlpha(Lerp8(dv, k, Splat(V::template Srli32<24>(sv))), dv));
+        V::Store(d + i, KeepAlpha(Lerp8(dv, k, Alpha16(sv)), dv));
       }
     }
     for (; i < n; ++i) d[i] = SilhouettePx(d[i], s[i], bgr);
@@ -255,6 +302,9 @@ struct Kernels {
 
   static constexpr RowKernels Make(const char* name) {
     return RowKernels{name,
+                      Copy,
+                      MergeColour,
+                      AlphaColour,
                       AlphaPlain,
                       AlphaVector,
                       OpacityPlain,

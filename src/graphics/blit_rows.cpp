@@ -21,6 +21,8 @@ struct Sse2 {
   static R Set1(uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
   static R And(R a, R b) { return _mm_and_si128(a, b); }
   static R Or(R a, R b) { return _mm_or_si128(a, b); }
+  static R AndNot(R a, R b) { return _mm_andnot_si128(a, b); }
+  static R Add8(R a, R b) { return _mm_add_epi8(a, b); }
   static R Add16(R a, R b) { return _mm_add_epi16(a, b); }
   static R Sub16(R a, R b) { return _mm_sub_epi16(a, b); }
   static R Mullo16(R a, R b) { return _mm_mullo_epi16(a, b); }

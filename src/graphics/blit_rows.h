@@ -16,6 +16,9 @@ using RowFill = void (*)(uint32_t* d, int n, uint32_t pixel);
 
 struct RowKernels {
   const char* name;
+  Row2 copy;          // d = s
+  Row2 merge_colour;  // d gets the colour bytes of s, keeps its alpha
+  Row2 alpha_colour;  // the plain alpha blend of the colour bytes; d keeps its alpha
   Row2 alpha_plain, alpha_vector;
   Row2K opacity_plain, opacity_vector;              // k in 0 ... 255
   Row2K alpha_opacity_plain, alpha_opacity_vector;  // k in 0 ... 254

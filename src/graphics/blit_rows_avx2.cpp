@@ -19,11 +19,18 @@ struct Avx2 {
   static R Set1(uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
   static R And(R a, R b) { return _mm256_and_si256(a, b); }
   static R Or(R a, R b) { return _mm256_or_si256(a, b); }
+  static R AndNot(R a, R b) { return _mm256_andnot_si256(a, b); }
+  static R Add8(R a, R b) { return _mm256_add_epi8(a, b); }
   static R Add16(R a, R b) { return _mm256_add_epi16(a, b); }
   static R Sub16(R a, R b) { return _mm256_sub_epi16(a, b); }
   static R Mullo16(R a, R b) { return _mm256_mullo_epi16(a, b); }
   static R AddsU8(R a, R b) { return _mm256_adds_epu8(a, b); }
   static R SubsU8(R a, R b) { return _mm256_subs_epu8(a, b); }
+  static R AlphaLanes(R s) {
+    const R index = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1,
+                                     7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+    return _mm256_shuffle_epi8(s, index);
+  }
   template <int N>
   static R Srli16(R a) {
     return _mm256_srli_epi16(a, N);

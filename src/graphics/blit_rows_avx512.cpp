@@ -24,11 +24,18 @@ struct Avx512 {
   static R Set1(uint32_t v) { return _mm512_set1_epi32(static_cast<int>(v)); }
   static R And(R a, R b) { return _mm512_and_si512(a, b); }
   static R Or(R a, R b) { return _mm512_or_si512(a, b); }
+  static R AndNot(R a, R b) { return _mm512_andnot_si512(a, b); }
+  static R Add8(R a, R b) { return _mm512_add_epi8(a, b); }
   static R Add16(R a, R b) { return _mm512_add_epi16(a, b); }
   static R Sub16(R a, R b) { return _mm512_sub_epi16(a, b); }
   static R Mullo16(R a, R b) { return _mm512_mullo_epi16(a, b); }
   static R AddsU8(R a, R b) { return _mm512_adds_epu8(a, b); }
   static R SubsU8(R a, R b) { return _mm512_subs_epu8(a, b); }
+  static R AlphaLanes(R s) {
+    const R index =
+        _mm512_broadcast_i32x4(_mm_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1));
+    return _mm512_shuffle_epi8(s, index);
+  }
   template <int N>
   static R Srli16(R a) {
     return _mm512_srli_epi16(a, N);

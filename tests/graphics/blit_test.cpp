@@ -194,6 +194,16 @@ TEST(BlitValues, NegativePositionCutsTheSourceLeftAndTop) {
   }
   EXPECT_EQ(dst.At(10, 0), 0xDEADBEEFu);
   EXPECT_EQ(dst.At(0, 3), 0xDEADBEEFu);
+  // Within one buffer an overlapping copy reads every pixel before it is overwritten.
+  CBuffer one = Make(6, 6);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x) one.At(x, y) = y * 6 + x;
+  BlitCopy(one, one, 1, 1, 5, 5, 0, 0);
+  for (int y = 1; y < 6; ++y)
+    for (int x = 1; x < 6; ++x) EXPECT_EQ(one.At(x, y), static_cast<uint32_t>((y - 1) * 6 + x - 1));
+  BlitCopy(one, one, 0, 0, 5, 5, 1, 1);
+  EXPECT_EQ(one.At(0, 0), 0u);
+  EXPECT_EQ(one.At(4, 4), 28u);  // the first copy put 28 at (5, 5)
   // The blends clip the same way (an even width adds all four bytes).
   CBuffer dst2 = Make(30, 4, 0);
   BlitAdd(src, dst2, -10, 0, 20, 1, 0, 0);
@@ -401,6 +411,23 @@ TEST(BlitRows, EveryKernelSetMatchesTheModel) {
         check("subtract over base vector", Op::kSubOverBase, true, 0,
               [&](uint32_t* d) { ks->subtract_over_base_vector(d, s, b, n); });
         check("silhouette", Op::kSilhouette, false, 0, [&](uint32_t* d) { ks->silhouette(d, s, n, bgr); });
+        auto check_plain = [&](const char* what, auto&& model, auto&& call) {
+          std::vector<uint32_t> d(rows.Row32(2), rows.Row32(2) + n), want = d;
+          for (int i = 0; i < n; ++i) want[i] = model(want[i], s[i]);
+          call(d.data());
+          ASSERT_EQ(d, want) << ks->name << " " << what << " n " << n;
+        };
+        check_plain(
+            "copy", [](uint32_t, uint32_t sp) { return sp; }, [&](uint32_t* d) { ks->copy(d, s, n); });
+        check_plain(
+            "merge colour", [](uint32_t dp, uint32_t sp) { return (dp & 0xFF000000u) | (sp & 0xFFFFFFu); },
+            [&](uint32_t* d) { ks->merge_colour(d, s, n); });
+        check_plain(
+            "alpha colour",
+            [&](uint32_t dp, uint32_t sp) {
+              return (Model(Op::kAlpha, false, dp, sp, 0, 0, 0) & 0xFFFFFFu) | (dp & 0xFF000000u);
+            },
+            [&](uint32_t* d) { ks->alpha_colour(d, s, n); });
         std::vector<uint32_t> f(n + 1, 7u);
         ks->fill(f.data(), n, 0x00ABCDEFu);
         for (int i = 0; i < n; ++i) ASSERT_EQ(f[i], 0x00ABCDEFu) << ks->name;
