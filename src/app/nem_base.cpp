@@ -1,6 +1,7 @@
 #include "app/nem_base.h"
 
 #include "app/app_base.h"
+#include "app/command_families.h"
 #include "app/key_manager.h"
 #include "platform/sjis.h"
 #include "resource/engine_data.h"
@@ -22,6 +23,7 @@ CNemBase::CNemBase(CAppBase& app)
       tables(new BlendTables),  // filled below; not zeroed first, it is 16 MiB
       app_(app) {
   tables->Fill();
+  RegisterCommandFamilies(*this);
 }
 
 CNemBase::~CNemBase() = default;
