@@ -36,8 +36,10 @@ void NativeThread::Join() {
 
 void* NativeThread::Entry(void* self) {
   auto* thread = static_cast<NativeThread*>(self);
+  // The body and what it captured go away when the thread ends, not when it is joined.
+  std::function<void()> body = std::move(thread->body_);
   try {
-    thread->body_();
+    body();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "nem: a thread ended with an exception: %s\n", e.what());
   } catch (...) {

@@ -81,7 +81,10 @@ class Threads {
 
 // ---------------------------------------------------------------------------------------------
 // Files. Paths are absolute; both '\\' and '/' separate folders; every folder and file name
-// resolves without regard to case of ASCII letters; Shift-JIS names are converted for the OS.
+// resolves without regard to case of ASCII letters; Shift-JIS names are converted for the OS
+// (each path component that is not valid UTF-8 is taken as Shift-JIS, so the UTF-8 program path
+// and Shift-JIS names from the game can share one path). Byte-range locks belong to the open
+// file: two handles exclude each other even in one process.
 enum class OpenMode {
   kRead,          // existing file, read only, others may read
   kReadWrite,     // existing file, read and write
@@ -105,7 +108,7 @@ class File {
 };
 
 struct DirEntry {
-  std::string name;  // as stored on disk
+  std::string name;  // as stored on disk, in Shift-JIS (the OS bytes when it has no such form)
   bool is_directory = false;
   uint64_t size = 0;
   int64_t mtime = 0;  // seconds since the epoch
@@ -117,7 +120,7 @@ class Files {
   virtual std::unique_ptr<File> Open(std::string_view path, OpenMode mode) = 0;
   virtual bool Exists(std::string_view path) = 0;
   virtual bool IsDirectory(std::string_view path) = 0;
-  virtual bool CreateDirectory(std::string_view path) = 0;
+  virtual bool CreateDirectory(std::string_view path) = 0;              // true also when it exists already
   virtual bool Rename(std::string_view from, std::string_view to) = 0;  // replaces `to`
   virtual bool Remove(std::string_view path) = 0;
   virtual std::vector<DirEntry> List(std::string_view directory) = 0;
@@ -131,7 +134,9 @@ enum class MsgType : uint32_t {
   kNone = 0,
   kClose,       // the close box or a posted close request
   kDestroy,     // the window went away
-  kQuit,        // the loop should end
+  kQuit,        // the loop should end: the engine leaves its loop (and any modal loop) at once,
+                // without asking anything. The headless runner hands it out on every
+                // PeekMessage once its time limit is reached.
   kActivate,    // the window became active
   kDeactivate,  // the window lost the focus
   kMinimized,
@@ -143,7 +148,8 @@ enum class MsgType : uint32_t {
   kMouseMove,  // x, y in client coordinates
   kMouseDown,  // code 0 left, 1 right
   kMouseUp,
-  kMouseWheel,   // value = wheel delta (positive away from the player)
+  kMouseWheel,   // value = wheel delta (positive away from the player; 120 a notch on the
+                 // desktop, the script's N as given headless)
   kTextInput,    // text = UTF-8 committed by the input method
   kTextEditing,  // text = UTF-8 composition, value = cursor
   kMenuCommand,  // code = menu command number
@@ -260,7 +266,8 @@ class Platform {
   // The single-instance lock named `name`; false when another copy holds it.
   virtual bool AcquireInstanceLock(std::string_view name) = 0;
   virtual void ReleaseInstanceLock() = 0;
-  // Opens an address or file with the desktop's default handler (argument vector, no shell).
+  // Opens an address or file with the desktop's default handler (argument vector, no shell; a
+  // target starting with '-' is refused). Headless: logged as {"ev":"open","target":...}.
   virtual bool OpenExternal(std::string_view target) = 0;
 };
 
