@@ -254,7 +254,7 @@ Canvas DrawAoi(Eye eye, Mouth mouth, Box clip = {}) {
 }
 
 Result<void> Aoi(const Context& ctx) {
-  // Part 0, the base, has open eyes and the mouth at rest. The eye parts are open, half, closed;
+  // Part index 0, the base, has open eyes and the mouth at rest. The eye parts are open, half, closed;
   // the mouth parts half open, open and small.
   const Eye eye_states[] = {Eye::kOpen, Eye::kHalf, Eye::kClosed};
   const Mouth mouth_states[] = {Mouth::kHalf, Mouth::kOpen, Mouth::kSmall};

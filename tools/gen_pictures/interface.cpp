@@ -11,11 +11,11 @@ namespace {
 
 constexpr int kButtonW = 300, kButtonH = 56;
 
-struct ButtonSpec {
+struct TitleButton {
   const char* name;
   const char* caption;
 };
-constexpr ButtonSpec kTitleButtons[] = {
+constexpr TitleButton kTitleButtons[] = {
     {"btn_start", "はじめから"}, {"btn_load", "つづきから"}, {"btn_gallery", "ギャラリー"},
     {"btn_recollect", "回想"},   {"btn_music", "音楽"},      {"btn_endings", "エンディング"},
     {"btn_settings", "設定"},    {"btn_quit", "終了"},
@@ -66,7 +66,7 @@ void ButtonState(Canvas& c, Font& font, const char* caption, int state, int top)
 Result<void> TitleButtons(const Context& ctx) {
   auto font = OpenUiFont();
   if (!font) return std::unexpected(font.error());
-  for (const ButtonSpec& b : kTitleButtons) {
+  for (const TitleButton& b : kTitleButtons) {
     Canvas c(kButtonW, kButtonH * 3);
     for (int state = 0; state < 3; ++state) ButtonState(c, **font, b.caption, state, state * kButtonH);
     if (auto r = ctx.Alpha(b.name, c); !r) return r;
