@@ -53,20 +53,22 @@ int RunGenerator(const fs::path& dir, const std::string& names = "") {
   return std::system(cmd.c_str());
 }
 
+// Each test draws only the pictures it looks at (ctest runs every test in its own process).
 class GenPictures : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = fs::temp_directory_path() / ("nem_gen_pictures_" + std::to_string(::getpid()));
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ =
+        fs::temp_directory_path() / ("nem_gen_pictures_" + std::to_string(::getpid()) + "_" + info->name());
     fs::remove_all(dir_);
-    status_ = RunGenerator(dir_);
   }
-  static void TearDownTestSuite() { fs::remove_all(dir_); }
-  static inline fs::path dir_;
-  static inline int status_ = -1;
+  void TearDown() override { fs::remove_all(dir_); }
+  int Generate(const std::string& names = "") { return RunGenerator(dir_, names); }
+  fs::path dir_;
 };
 
 TEST_F(GenPictures, WritesTheDocumentedFilesWithTheirSizes) {
-  ASSERT_EQ(status_, 0);
+  ASSERT_EQ(Generate(), 0);
   struct Expected {
     int w, h, channels;
   };
@@ -117,7 +119,7 @@ TEST_F(GenPictures, WritesTheDocumentedFilesWithTheirSizes) {
 }
 
 TEST_F(GenPictures, KnownPixels) {
-  ASSERT_EQ(status_, 0);
+  ASSERT_EQ(Generate("bg_sky rule_wipe rule_blinds"), 0);
   // The top of the sky is the gradient's first colour #2B5FB3, give or take the dither.
   Png sky = ReadPng(dir_ / "bg_sky.png");
   ASSERT_EQ(sky.channels, 3);
@@ -139,7 +141,7 @@ TEST_F(GenPictures, KnownPixels) {
 }
 
 TEST_F(GenPictures, PalettisedPicturesHaveAtMost256Colours) {
-  ASSERT_EQ(status_, 0);
+  ASSERT_EQ(Generate("bg_memory obj_cat"), 0);
   for (const char* name : {"bg_memory.png", "obj_cat.png"}) {
     Png png = ReadPng(dir_ / name);
     std::set<uint32_t> colours;
@@ -153,7 +155,7 @@ TEST_F(GenPictures, PalettisedPicturesHaveAtMost256Colours) {
 }
 
 TEST_F(GenPictures, DescriptionsOfAnimatedPicturesAreConsistent) {
-  ASSERT_EQ(status_, 0);
+  ASSERT_EQ(Generate("chr_aoi chr_ren obj_lantern"), 0);
   auto aoi = nlohmann::json::parse(ReadBytes(dir_ / "chr_aoi.json"));
   EXPECT_EQ(aoi["kind"], 2);
   const auto& parts = aoi["parts"];
@@ -192,9 +194,9 @@ TEST_F(GenPictures, DescriptionsOfAnimatedPicturesAreConsistent) {
 }
 
 TEST_F(GenPictures, SameBytesEveryRun) {
-  ASSERT_EQ(status_, 0);
+  ASSERT_EQ(Generate("bg_sky title_bg chr_aoi btn_title"), 0);
   fs::path again = dir_.string() + "_again";
-  // A subset that uses noise, dither, text and parts.
+  // A subset that uses noise, dither, text, parts and several threads.
   ASSERT_EQ(RunGenerator(again, "bg_sky title_bg chr_aoi btn_title"), 0);
   int compared = 0;
   for (const auto& entry : fs::directory_iterator(again)) {
