@@ -13,10 +13,6 @@ using namespace script_tokens;
 
 namespace {
 
-constexpr std::string_view kOperators[] = {"+=", "-=", "*=", "/=", "%=", "`=", "+",  "-", "*",
-                                           "/",  "%",  "`",  "&=", "|=", "^=", "~=", "&", "|",
-                                           "^",  "~",  "==", "!=", "<=", ">=", "<",  ">", "="};
-
 bool IsOperatorChar(unsigned char c) {
   switch (c) {
     case '!':
@@ -165,18 +161,48 @@ bool ReadNumber(ScriptCursor& c, bool allow_real, ScriptArg& out) {
 }
 
 int ReadOperator(ScriptCursor& c, std::string* text) {
-  if (!IsOperatorChar(c.peek())) return -1;
-  std::string op(1, static_cast<char>(c.peek()));
+  const unsigned char first = c.peek();
+  if (!IsOperatorChar(first)) return -1;
   ++c.p;
-  if (c.peek() == '=') {
-    op.push_back('=');
-    ++c.p;
+  const bool assign = c.peek() == '=';
+  if (assign) ++c.p;
+  if (text) {
+    text->assign(1, static_cast<char>(first));
+    if (assign) text->push_back('=');
   }
-  if (text) *text = op;
-  for (int k = 0; k < static_cast<int>(std::size(kOperators)); ++k) {
-    if (kOperators[k] == op) return k;
+  // Index in the operator table of the character alone and with '='.
+  switch (first) {
+    case '+':
+      return assign ? 0 : 6;
+    case '-':
+      return assign ? 1 : 7;
+    case '*':
+      return assign ? 2 : 8;
+    case '/':
+      return assign ? 3 : 9;
+    case '%':
+      return assign ? 4 : 10;
+    case '`':
+      return assign ? 5 : 11;
+    case '&':
+      return assign ? 12 : 16;
+    case '|':
+      return assign ? 13 : 17;
+    case '^':
+      return assign ? 14 : 18;
+    case '~':
+      return assign ? 15 : 19;
+    case '=':
+      return assign ? 20 : 26;
+    case '!':
+      return assign ? 21 : -1;
+    case '<':
+      return assign ? 22 : 24;
+    case '>':
+      return assign ? 23 : 25;
+    default:
+      return -1;
   }
-  return -1;
 }
 
 }  // namespace script_tokens
@@ -333,8 +359,11 @@ int32_t ScriptEngine::Factor(ScriptCursor& c) {
 // ---- conditions -----------------------------------------------------------------------------
 
 bool ScriptEngine::EvalCondition(std::string_view text) {
-  std::string copy(text);
-  ScriptCursor c{copy.c_str()};
+  return ConditionAt(std::string(text).c_str());
+}
+
+bool ScriptEngine::ConditionAt(const char* text) {
+  ScriptCursor c{text};
   return Condition(c);
 }
 
@@ -498,10 +527,13 @@ bool ScriptEngine::ReadArgValue(ScriptCursor& c, ScriptArg& out, bool& stop) {
 }
 
 void ScriptEngine::ReadArgs(std::string_view text) {
+  ReadArgsAt(std::string(text).c_str());
+}
+
+void ScriptEngine::ReadArgsAt(const char* text) {
   for (ScriptArg& arg : args) arg = ScriptArg{};
   arg_count = 0;
-  std::string copy(text);
-  ScriptCursor c{copy.c_str()};
+  ScriptCursor c{text};
   if (c.peek() != '(') return;
   ++c.p;
   bool too_many = false;

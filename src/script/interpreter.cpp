@@ -107,10 +107,14 @@ Keyword ReadKeyword(const std::string& line, size_t* length = nullptr) {
   if (line.empty() || line[0] != '^') return kNoKeyword;
   size_t k = 1;
   while (k < line.size() && line[k] >= 'a' && line[k] <= 'z') ++k;
-  const std::string_view word = std::string_view(line).substr(1, k - 1);
+  const size_t size = k - 1;
   if (length) *length = k;
   for (int n = 0; n < static_cast<int>(std::size(kKeywords)); ++n) {
-    if (kKeywords[n] == word) return static_cast<Keyword>(n);
+    const std::string_view keyword = kKeywords[n];
+    if (keyword.size() != size) continue;
+    size_t m = 0;
+    while (m < size && keyword[m] == line[1 + m]) ++m;
+    if (m == size) return static_cast<Keyword>(n);
   }
   return kNoKeyword;
 }
@@ -229,7 +233,8 @@ void ScriptEngine::ExecuteStep() {
   }
   if (macro_stack_.empty()) nem_.text.MarkRead();
   // Copy: a command may load another script and replace the table under the line.
-  const std::string line = CurrentLines()[n - 1];
+  step_line_.assign(CurrentLines()[n - 1]);
+  const std::string& line = step_line_;
   if (line.empty()) {
     if (play_mode == 2) nem_.text.AddPendingLineBreak();
     return;
@@ -238,7 +243,7 @@ void ScriptEngine::ExecuteStep() {
   if (IsLead(first) || first == '@' || first == '\\' || first == '[') {
     ExecuteTextLine(line);
   } else if (first == '$' || first == '%') {
-    ExecuteStatement(line);
+    StatementAt(line.c_str());
   } else if (first == '/') {
     ExecuteChoiceLine(line);
   } else if (first == ':') {
@@ -263,8 +268,11 @@ int ScriptEngine::RunSteps(int max_steps) {
 }
 
 void ScriptEngine::ExecuteStatement(std::string_view line) {
-  std::string copy(line);
-  ScriptCursor c{copy.c_str()};
+  StatementAt(std::string(line).c_str());
+}
+
+void ScriptEngine::StatementAt(const char* text) {
+  ScriptCursor c{text};
   if (c.peek() == '%') {
     IntegerAssignment(c);
   } else if (c.peek() == '$') {
@@ -290,7 +298,7 @@ void ScriptEngine::ExecuteCommand(const std::string& line) {
   const char* start = c.p;
   while (IsAsciiNameChar(c.peek())) ++c.p;
   full.assign(start, c.p);
-  const std::string_view rest(c.p);
+  const char* rest = c.p;
   const int number = full.size() <= 32 ? FindCommand(full) : -1;
   if (number >= 0) {
     const std::string_view name = CommandName(number);
@@ -298,9 +306,9 @@ void ScriptEngine::ExecuteCommand(const std::string& line) {
     if (ChangesPicture(name)) picture_change = 1;
     if (IsTransition(name)) picture_change = transition_mark = 0;
     if (number < 128) {
-      command_text = std::string(rest);
+      command_text.assign(rest);
     } else {
-      ReadArgs(rest);
+      ReadArgsAt(rest);
     }
     if (handlers_[number]) handlers_[number](nem_);
     return;
@@ -466,7 +474,7 @@ void ScriptEngine::IfFalse(int if_line) {
     const std::string& line = CurrentLine();
     position_label = "^if" + std::to_string(CurrentLineNumber());
     if (ReadKeyword(line) != kElif) return;  // ^else or ^endi: go on after it
-    if (EvalCondition(std::string_view(line).substr(5))) return;
+    if (ConditionAt(line.c_str() + std::min<size_t>(5, line.size()))) return;
   }
 }
 
@@ -536,7 +544,7 @@ void ScriptEngine::WhileEnd(bool is_cont) {
     call_stack.PopBack();
     return;
   }
-  if (EvalCondition(std::string_view(table[wh_line - 1]).substr(3))) {
+  if (ConditionAt(table[wh_line - 1].c_str() + std::min<size_t>(3, table[wh_line - 1].size()))) {
     SetCurrentLineNumber(wh_line);
     return;
   }
@@ -630,7 +638,7 @@ void ScriptEngine::ExecuteKeyword(const std::string& line) {
     if (keyword == kEndm && !macro_stack_.empty()) ReturnFromMacro();
     return;
   }
-  const std::string_view after = std::string_view(line).substr(length);  // from the opening char
+  const char* after = line.c_str() + length;  // from the opening character
   const int here = CurrentLineNumber();
   if (keyword <= kRet) {
     // Jumps move the root position: running macros end first.
@@ -680,7 +688,7 @@ void ScriptEngine::ExecuteKeyword(const std::string& line) {
   switch (keyword) {
     case kIf:
       position_label = "^if" + std::to_string(here);
-      if (!EvalCondition(after)) IfFalse(here);
+      if (!ConditionAt(after)) IfFalse(here);
       break;
     case kElif:
     case kElse:
@@ -703,7 +711,7 @@ void ScriptEngine::ExecuteKeyword(const std::string& line) {
       position_label = "^sw" + std::to_string(here);
       break;
     case kWh:
-      if (EvalCondition(after)) {
+      if (ConditionAt(after)) {
         call_stack.Add('%', "wh").i = here;
       } else {
         SkipBlock(kBlockWh, false);

@@ -197,6 +197,10 @@ class ScriptEngine {
   void IntegerAssignment(ScriptCursor& c);
   void StringAssignment(ScriptCursor& c);
   int32_t Divide(int32_t a, int32_t b, bool remainder);
+  // The same as the public readers, on zero-terminated text in place.
+  bool ConditionAt(const char* text);
+  void ReadArgsAt(const char* text);
+  void StatementAt(const char* text);
 
  public:
   // Token readers shared by the command families. Messages go through this engine.
@@ -211,6 +215,7 @@ class ScriptEngine {
   std::array<CommandHandler, kCommandCount> handlers_{};
   std::vector<MacroContext> macro_stack_;
   std::string caption_;
+  std::string step_line_;  // the line being executed (a load may replace the table under it)
   bool halted_ = false;
   friend struct ScriptCommands;
 };

@@ -54,7 +54,7 @@ VarRecord* VarTable::Find(std::string_view name) {
 const VarRecord* VarTable::Find(std::string_view name) const {
   name = CutName(name);
   if (indexed_) {
-    auto it = first_.find(std::string(name));
+    auto it = first_.find(name);
     return it == first_.end() ? nullptr : &records_[it->second];
   }
   for (const VarRecord& record : records_) {

@@ -19,6 +19,12 @@ inline constexpr size_t kMaxRecordName = 242;
 
 class VarTable;
 
+// Hash of names that looks up by std::string_view without building a std::string.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
 struct VarRecord {
   std::string name;
   char type = '%';  // '%' integer, '!' real, '$' text, '*' nested table, '@' block record
@@ -71,7 +77,7 @@ class VarTable {
 
   bool indexed_;
   std::deque<VarRecord> records_;
-  std::unordered_map<std::string, size_t> first_;
+  std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> first_;
 };
 
 }  // namespace nem
