@@ -1,7 +1,6 @@
 #include "graphics/blit.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -151,9 +150,9 @@ void BlitCopy(const CBuffer& src, CBuffer& dst, int32_t dx, int32_t dy, int32_t 
   const blit_rows::Row2 copy = K().copy;
   // Whole rows of equal layout are one run.
   if (dx + s.j0 == 0 && sx + s.j0 == 0 && n == dst.width() && src.stride() == dst.stride() &&
-      dst.stride() == n * 4 && (s.i1 - s.i0) * n <= INT32_MAX) {
-    copy(dst.Row32(static_cast<int32_t>(dy + s.i0)), src.Row32(static_cast<int32_t>(sy + s.i0)),
-         static_cast<int>((s.i1 - s.i0) * n));
+      dst.stride() == n * 4) {
+    std::memcpy(dst.Row32(static_cast<int32_t>(dy + s.i0)), src.Row32(static_cast<int32_t>(sy + s.i0)),
+                static_cast<size_t>(s.i1 - s.i0) * static_cast<size_t>(n) * 4);
     return;
   }
   ForRows(src, dst, s, dx, dy, sx, sy,

@@ -63,11 +63,18 @@ const RowKernels& Sse2Kernels() {
 }
 
 const RowKernels& BestKernels() {
-  static const RowKernels* const best = [] {
-    if (const RowKernels* k = Avx2Kernels()) return k;
-    return &kSse2;
+  // The blends do most work per byte and gain from the widest registers (AVX-512 measured
+  // fastest on a full frame, then AVX2). Plain copies and fills only move memory, and on the
+  // processors measured 128-bit stores did that fastest.
+  static const RowKernels best = [] {
+    const RowKernels* wide = Avx512Kernels();
+    if (wide == nullptr) wide = Avx2Kernels();
+    RowKernels k = wide != nullptr ? *wide : kSse2;
+    k.copy = kSse2.copy;
+    k.fill = kSse2.fill;
+    return k;
   }();
-  return *best;
+  return best;
 }
 
 }  // namespace nem::blit_rows
