@@ -54,7 +54,11 @@ void CAppBase::UpdateMenuBar() {
   platform::Display& display = platform_.display();
   // A mode set on the platform directly (the start-up) is adopted with its geometry.
   if (display.DisplayMode() != window_->display_mode()) window_->StartInDisplayMode(display.DisplayMode());
-  if (!menu_strip_ready_) RedrawMenuBar();
+  if (!menu_strip_ready_) {
+    // The first pass: the strip appears, and the screen saver waits while the game is in front.
+    display.InhibitScreenSaver(display.IsActive());
+    RedrawMenuBar();
+  }
   CMenu& m = menu();
   bool redraw = m.dirty();
   if (nem_ && m.IsEnabled(kCmdBackToTitle) != (nem_->system_screen == 0)) redraw = true;
@@ -81,17 +85,17 @@ void CAppBase::ToggleFullScreen() {
 }
 
 // Pointer messages over the strip belong to the menu. In window mode the strip lies above the
-// picture (negative y); in full screen it is laid over the picture's top while shown.
+// picture (negative y); in full screen it is laid over the top rows of the screen while shown.
 intptr_t CAppBase::OnMenuStripMouse(const platform::Message& message) {
+  if (!window_) return 0;
   platform::Point strip{message.x, message.y};
   bool in_strip;
-  if (!window_) return 0;
   if (window_->display_mode() == 0) {
     in_strip = message.y < 0;
     strip.y += kMenuBarHeight;
   } else {
-    ClientToGame(strip);
-    in_strip = window_->menu_shown == 1 && strip.y >= 0 && strip.y < kMenuBarHeight;
+    in_strip = window_->menu_shown == 1 && message.y >= 0 && message.y < kMenuBarHeight && message.x >= 0 &&
+               message.x < kMenuBarWidth;
   }
   CMenu& m = menu();
   if (message.type == MsgType::kMouseMove) {

@@ -153,6 +153,35 @@ TEST_F(Engine, AClickOnTheMenuStripGivesTheCommand) {
   EXPECT_EQ(Send(Msg(MsgType::kMouseDown, 0, 100, 100)), 0);
 }
 
+TEST_F(Engine, InFullScreenTheMenuShowsWhileThePointerIsAtTheTop) {
+  Start();
+  app->SetDisplayMode(1);
+  EXPECT_FALSE(platform.display_.strip_visible);
+  platform.input_.mouse.position = {600, 10};  // game y 6: within half the bar
+  app->nem().DispatchInput();
+  EXPECT_TRUE(platform.display_.strip_visible);
+  // A press on the strip is the menu's, not a decision of the game.
+  platform.input_.mouse.left = true;
+  EXPECT_FALSE(app->input().Action(kActDecide));
+  platform.input_.mouse.left = false;
+  const auto& title = app->menu().TitleSpans()[0];
+  EXPECT_NE(Send(Msg(MsgType::kMouseDown, 0, (title.left + title.right) / 2, 10)), 0);
+  EXPECT_TRUE(app->menu().is_open());
+
+  platform.input_.mouse.position = {600, 400};
+  app->nem().DispatchInput();
+  EXPECT_FALSE(platform.display_.strip_visible);
+  EXPECT_FALSE(app->menu().is_open());
+
+  // Alt shows it as well, until the pointer moves.
+  Send(Msg(MsgType::kKeyUp, key::kLAlt));
+  app->nem().DispatchInput();
+  EXPECT_TRUE(platform.display_.strip_visible);
+  platform.input_.mouse.position = {600, 401};
+  app->nem().DispatchInput();
+  EXPECT_FALSE(platform.display_.strip_visible);
+}
+
 TEST_F(Engine, MenuCommands) {
   Start();
   Send(Msg(MsgType::kMenuCommand, kCmdVersion));
