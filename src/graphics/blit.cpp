@@ -62,8 +62,8 @@ template <class RowFn>
 void ForRows(const CBuffer& src, CBuffer& dst, const Span& s, int32_t dx, int32_t dy, int32_t sx, int32_t sy,
              RowFn&& row) {
   for (int64_t i = s.i0; i < s.i1; ++i) {
-    uint32_t* d = dst.Row32(static_cast<int32_t>(dy + i)) + dx + s.j0;
-    const uint32_t* p = src.Row32(static_cast<int32_t>(sy + i)) + sx + s.j0;
+    uint32_t* d = dst.Row32(static_cast<int32_t>(dy + i)) + (dx + s.j0);
+    const uint32_t* p = src.Row32(static_cast<int32_t>(sy + i)) + (sx + s.j0);
     row(d, p, s.Width(), i);
   }
 }
@@ -102,7 +102,7 @@ void Blend3(const CBuffer& src, const CBuffer& base, CBuffer& dst, int32_t dx, i
   if (s.Empty()) return;
   const blit_rows::Row3 fn = UseVector(dst, s) ? vector : plain;
   ForRows(src, dst, s, dx, dy, sx, sy, [&](uint32_t* d, const uint32_t* p, int n, int64_t i) {
-    fn(d, p, base.Row32(static_cast<int32_t>(sy + i)) + sx + s.j0, n);
+    fn(d, p, base.Row32(static_cast<int32_t>(sy + i)) + (sx + s.j0), n);
   });
 }
 
@@ -142,8 +142,8 @@ void BlitCopy(const CBuffer& src, CBuffer& dst, int32_t dx, int32_t dy, int32_t 
     const bool up = dy + s.i0 > sy + s.i0;
     for (int64_t k = 0, rows = s.i1 - s.i0; k < rows; ++k) {
       const int64_t i = up ? s.i1 - 1 - k : s.i0 + k;
-      std::memmove(dst.Row32(static_cast<int32_t>(dy + i)) + dx + s.j0,
-                   src.Row32(static_cast<int32_t>(sy + i)) + sx + s.j0, static_cast<size_t>(n) * 4);
+      std::memmove(dst.Row32(static_cast<int32_t>(dy + i)) + (dx + s.j0),
+                   src.Row32(static_cast<int32_t>(sy + i)) + (sx + s.j0), static_cast<size_t>(n) * 4);
     }
     return;
   }
@@ -183,7 +183,7 @@ void BlitCopyPalette(const CBuffer& src, CBuffer& dst, int32_t dx, int32_t dy, i
   if (s.Empty()) return;
   for (int64_t i = s.i0; i < s.i1; ++i) {
     uint8_t* d = dst.Row(static_cast<int32_t>(dy + i)) + (dx + s.j0) * 4;
-    const uint8_t* p = src.Row(static_cast<int32_t>(map.Source(sy, i))) + sx + s.j0;
+    const uint8_t* p = src.Row(static_cast<int32_t>(map.Source(sy, i))) + (sx + s.j0);
     for (int32_t j = 0, n = s.Width(); j < n; ++j, d += 4) {
       const uint8_t* entry = palette + p[j] * 4;
       d[0] = entry[0];
@@ -257,7 +257,7 @@ void BlitFill(CBuffer& dst, int32_t dx, int32_t dy, int32_t width, int32_t heigh
   const uint32_t pixel = (colour >> 16 & 0xFF) | (colour & 0xFF00) | (colour & 0xFF) << 16;
   const blit_rows::RowFill fn = K().fill;
   for (int64_t i = s.i0; i < s.i1; ++i)
-    fn(dst.Row32(static_cast<int32_t>(dy + i)) + dx + s.j0, s.Width(), pixel);
+    fn(dst.Row32(static_cast<int32_t>(dy + i)) + (dx + s.j0), s.Width(), pixel);
 }
 
 void BlitIndices(const IndexedPicture& src, CBuffer& dst, int32_t dx, int32_t dy, int32_t width,
@@ -270,7 +270,7 @@ void BlitIndices(const IndexedPicture& src, CBuffer& dst, int32_t dx, int32_t dy
   const uint8_t* pal = src.palette;
   for (int64_t i = s.i0; i < s.i1; ++i) {
     uint8_t* d = dst.Row(static_cast<int32_t>(dy + i)) + (dx + s.j0) * 4;
-    const size_t offset = static_cast<size_t>(sy + i) * static_cast<size_t>(src.width) + sx + s.j0;
+    const size_t offset = static_cast<size_t>(sy + i) * static_cast<size_t>(src.width) + (sx + s.j0);
     const uint8_t* idx = src.indices + offset;
     const int32_t n = s.Width();
     if (src.alpha == nullptr) {
@@ -332,7 +332,7 @@ void BlitScaled(const CBuffer& src, CBuffer& dst, int32_t dx, int32_t dy, int32_
       for (int32_t j = 0; j < n; ++j) row[j] = p[columns[j]];
       gathered = source_row;
     }
-    put(dst.Row32(static_cast<int32_t>(dy + i)) + dx + s.j0, row.data(), n);
+    put(dst.Row32(static_cast<int32_t>(dy + i)) + (dx + s.j0), row.data(), n);
   }
 }
 
@@ -349,7 +349,7 @@ void Reduce(const CBuffer& src, CBuffer& dst, int32_t dx, int32_t dy, int32_t wi
   constexpr int kShift = kScale == 2 ? 2 : 4;
   const int32_t n = s.Width();
   for (int64_t i = s.i0; i < s.i1; ++i) {
-    uint32_t* d = dst.Row32(static_cast<int32_t>(dy + i)) + dx + s.j0;
+    uint32_t* d = dst.Row32(static_cast<int32_t>(dy + i)) + (dx + s.j0);
     const int32_t row0 = static_cast<int32_t>(sy + i * kScale);
     const int64_t col0 = sx + s.j0 * kScale;
     for (int32_t j = 0; j < n; ++j) {
