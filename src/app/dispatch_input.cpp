@@ -115,11 +115,12 @@ void CNemBase::Dispatch(bool nested) {
   if (key(key::kV)) {
     if (!WaitsForPlayer(wait)) return;
     WaitRelease(kActV, false);
+    const uint32_t now_waiting = script.wait_state;  // the game went on while V was held
     if (text.text_mode == 8) {
       text.text_mode = 1;  // forced skipping ends
     } else if (text.text_mode != 0) {
-      if ((wait == 8 || wait == 16) && text.AnyWindowHiddenByPlayer()) return;
-      if (wait == 32) return;
+      if ((now_waiting == 8 || now_waiting == 16) && text.AnyWindowHiddenByPlayer()) return;
+      if (now_waiting == 32) return;
       text.text_mode = 8;  // forced skipping starts
     }
     return;
