@@ -117,20 +117,6 @@ Result<void> ParseParts(std::span<const uint8_t> file, PictureLayout& layout) {
   return {};
 }
 
-// The colour byte writer of the alpha-run coding: a channel counter runs across the stream and
-// every third byte completes a pixel, whose alpha is then written.
-struct RunWriter {
-  uint8_t* out;
-  size_t done = 0;  // colour bytes written
-  void Put(uint8_t value, uint8_t alpha) {
-    size_t pixel = done / 3, channel = done % 3;
-    uint8_t* p = out + pixel * 4;
-    p[channel] = value;
-    if (channel == 2) p[3] = alpha;
-    ++done;
-  }
-};
-
 }  // namespace
 
 bool IsKnownKind(uint8_t kind) {
@@ -256,22 +242,51 @@ Result<size_t> MeasureAlphaRun(std::span<const uint8_t> stream, uint64_t count) 
 }
 
 void DecodeAlphaRun(std::span<const uint8_t> stream, uint32_t* out, size_t pixels) {
-  RunWriter w{reinterpret_cast<uint8_t*>(out)};
-  const size_t total = pixels * 3;
-  size_t pos = 0;
-  while (w.done < total && pos + 2 <= stream.size()) {
-    uint8_t c = stream[pos], n = stream[pos + 1];
+  // `p` is the pixel being written, `channel` the next colour byte of it (0 blue ... 2 red).
+  uint8_t* p = reinterpret_cast<uint8_t*>(out);
+  unsigned channel = 0;
+  const uint8_t* s = stream.data();
+  const size_t size = stream.size(), total = pixels * 3;
+  size_t done = 0, pos = 0;
+  while (done < total && pos + 2 <= size) {
+    const uint8_t c = s[pos], n = s[pos + 1];
     pos += 2;
-    if (c == 0) {
-      size_t k = std::min<size_t>(n, total - w.done);
-      for (size_t i = 0; i < k; ++i) w.Put(0, 0);
-    } else if (c == 255) {
-      size_t k = std::min({static_cast<size_t>(n), total - w.done, stream.size() - pos});
-      for (size_t i = 0; i < k; ++i) w.Put(stream[pos + i], 255);
-      pos += k;
-    } else {
-      w.Put(n, c);
+    if (c != 0 && c != 255) {
+      p[channel] = n;
+      if (++channel == 3) {
+        p[3] = c;
+        p += 4;
+        channel = 0;
+      }
+      ++done;
+      continue;
     }
+    // A run of zeros (alpha 0) or of literal bytes (alpha 255).
+    size_t k = std::min<size_t>(n, total - done);
+    if (c == 255) k = std::min(k, size - pos);
+    const uint8_t* src = s + pos;
+    done += k;
+    if (c == 255) pos += k;
+    for (; k > 0 && channel != 0; --k) {  // the rest of a pixel begun before the run
+      p[channel] = c ? *src++ : 0;
+      if (++channel == 3) {
+        p[3] = c;
+        p += 4;
+        channel = 0;
+      }
+    }
+    if (c == 255) {
+      for (; k >= 3; k -= 3, src += 3, p += 4) {
+        const uint32_t v = Bgra(src[0], src[1], src[2], 255);
+        std::memcpy(p, &v, 4);
+      }
+    } else {
+      const size_t whole = k / 3;
+      std::memset(p, 0, whole * 4);
+      p += whole * 4;
+      k -= whole * 3;
+    }
+    for (; k > 0; --k) p[channel++] = c ? *src++ : 0;  // a pixel the next pair completes
   }
 }
 

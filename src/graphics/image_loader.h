@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "graphics/anim_buffer.h"
+#include "graphics/buffer.h"
 #include "graphics/image_format.h"
 #include "graphics/image_record.h"
 
@@ -51,6 +52,11 @@ class ImageLoader {
   int DecodeRunImage(std::span<const uint8_t> file_bytes, uint32_t* pixels, int32_t width, int32_t height);
   int DecodeRunImage(std::span<const uint8_t> file_bytes, Bitmap32& buffer) {
     return DecodeRunImage(file_bytes, buffer.pixels.data(), buffer.width, buffer.height);
+  }
+  // Into a 32-bit buffer whose rows are exactly width x 4 bytes.
+  int DecodeRunImage(std::span<const uint8_t> file_bytes, CBuffer& buffer) {
+    if (buffer.empty() || buffer.bytes_per_pixel() != 4 || buffer.stride() != buffer.width() * 4) return 0;
+    return DecodeRunImage(file_bytes, buffer.Row32(0), buffer.width(), buffer.height());
   }
   // The overlay picture "grp\NAME.abm" (loose) or member "NAME.abm"; nullopt when found nowhere,
   // damaged, or when its pixels cannot be allocated (then with a warning).

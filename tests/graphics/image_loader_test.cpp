@@ -263,6 +263,14 @@ TEST_F(ImageLoaderTest, SystemScreenOverlayAndExport) {
   ASSERT_TRUE(mist);
   EXPECT_EQ(mist->pixels[0], Px(6, 6, 6));
   EXPECT_FALSE(nem->images.LoadOverlayPicture("nowhere"));
+  // The run decoder into a buffer of the picture's size; other kinds leave it alone.
+  CBuffer buffer;
+  ASSERT_EQ(buffer.Create(CBuffer::kMemory, 2, 3, nullptr), CBuffer::kOk);
+  EXPECT_EQ(nem->images.DecodeRunImage(EncodeRun32(Solid(3, 2, Px(8, 8, 8, 9))), buffer), 1);
+  EXPECT_EQ(buffer.At(2, 1), Px(8, 8, 8, 9));
+  EXPECT_EQ(nem->images.DecodeRunImage(EncodePlain24(Solid(3, 2, 0)), buffer), 1);
+  EXPECT_EQ(buffer.At(2, 1), Px(8, 8, 8, 9));
+  EXPECT_EQ(nem->images.DecodeRunImage(EncodeRun32(Solid(4, 2, 0)), buffer), 0);  // wider than the buffer
   EXPECT_TRUE(Boxes().size() == 1);  // only the damaged animation buffer was reported
 
   ASSERT_TRUE(nem->resources.EnsureSaveFolder());
