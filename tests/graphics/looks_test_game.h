@@ -98,6 +98,7 @@ class LooksGame : public ::testing::Test {
   // Runs the lines (UTF-8) until the script ends or waits for the player; transitions and
   // effects are played out on the way, one periodic update every 33 ms.
   void Run(std::string_view utf8) {
+    nem->script.wait_state = 0;
     nem->script.LoadScriptText(Utf8ToSjis("::START\n" + std::string(utf8) + "\n"), "TEST");
     for (int k = 0; k < 10000 && !nem->script.Halted(); ++k) {
       const uint32_t wait = nem->script.wait_state;

@@ -1,0 +1,188 @@
+// Script buttons and gauges: the button wait with its results, the commands' messages, and the
+// gauge fill with its tint.
+#include <gtest/gtest.h>
+
+#include "graphics/script_buttons.h"
+#include "looks_test_game.h"
+
+namespace nem {
+namespace {
+
+using test::Rgb;
+
+constexpr uint32_t kNormal = 0xC00000, kHover = 0x00C000, kPressed = 0x0000C0;
+
+class Buttons : public test::LooksGame {
+ protected:
+  void SetUp() override {
+    LooksGame::SetUp();
+    // 40 x 60: three frames of 20 rows stacked, normal, under the pointer, pressed.
+    Picture("b.bmp", test::Picture24(40, 60, [](int32_t, int32_t y) {
+              return y < 20 ? kNormal : y < 40 ? kHover : kPressed;
+            }));
+    Picture("bg.bmp", test::Solid24(1280, 720, 0x808080));
+  }
+  void PointAt(int32_t x, int32_t y) { nem->pointer = {x, y}; }
+  int32_t Reg() { return nem->script.Reg().i; }
+  // The boxes shown by the lines (UTF-8) run now.
+  std::vector<std::string> BoxesOf(std::string_view lines) {
+    const size_t before = Boxes().size();
+    Run(lines);
+    auto all = Boxes();
+    return {all.begin() + static_cast<ptrdiff_t>(before), all.end()};
+  }
+  ScriptButtons& buttons() { return nem->buttons; }
+};
+
+TEST_F(Buttons, WaitHoversPressesAndReturnsTheButtonNumber) {
+  Run("bgon(\"bg\",0,0)\nbtn(3,0,0,0)\nbtnset(0,\"b\",100,100)\nbtnset(1,\"b\",120,100)\nbtnset(2,\"b\",300,"
+      "100)\n"
+      "ud(0)\nbtnenable(0)");
+  ASSERT_EQ(nem->script.wait_state, 64u);
+  auto shot = Shot();
+  EXPECT_EQ(Rgb(At(shot, 101, 101)), kNormal);
+  EXPECT_EQ(Rgb(At(shot, 301, 119)), kNormal);
+  EXPECT_EQ(Rgb(At(shot, 301, 120)), 0x808080u);  // one frame tall
+
+  PointAt(310, 105);
+  buttons().HoverUpdate();
+  EXPECT_EQ(buttons().Button(2)->state, 1);
+  EXPECT_EQ(Rgb(At(Shot(), 310, 105)), kHover);
+  PointAt(20, 20);
+  buttons().HoverUpdate();
+  EXPECT_EQ(Rgb(At(Shot(), 310, 105)), kNormal);
+
+  // A release away from every button leaves the script waiting.
+  EXPECT_TRUE(buttons().OnDecidePress());
+  EXPECT_FALSE(buttons().OnDecideRelease());
+  EXPECT_EQ(nem->script.wait_state, 64u);
+
+  // Overlapping buttons: the later one in the table is hit.
+  PointAt(125, 110);
+  EXPECT_TRUE(buttons().OnDecidePress());
+  EXPECT_EQ(buttons().Button(1)->state, 2);
+  EXPECT_EQ(buttons().Button(0)->state, 0);
+  EXPECT_EQ(Rgb(At(Shot(), 125, 110)), kPressed);
+  EXPECT_TRUE(buttons().OnDecideRelease());
+  EXPECT_EQ(Reg(), 1);
+  EXPECT_EQ(nem->script.wait_state, 0u);
+  // Outside the wait the buttons take no input.
+  EXPECT_FALSE(buttons().OnDecidePress());
+}
+
+TEST_F(Buttons, CancelGivesTheCancelResultOnlyWhenOneIsSet) {
+  Run("btn(2,0,0,0)\nbtnset(0,\"b\",100,100)\nud(0)\nbtnenable(0)");
+  EXPECT_FALSE(buttons().OnCancel());
+  EXPECT_EQ(nem->script.wait_state, 64u);
+
+  nem->text.text_mode = 8;
+  Run("rbtn(5)\nbtnenable(0)");
+  EXPECT_EQ(nem->text.text_mode, 1);
+  EXPECT_TRUE(buttons().OnCancel());
+  EXPECT_EQ(Reg(), 5);
+  EXPECT_EQ(nem->script.wait_state, 0u);
+
+  Run("btnoff(0)\nbtnenable(0)");
+  EXPECT_EQ(buttons().cancel_result, 5);  // btnoff keeps it
+  Run("btnreset(-1)\nbtnenable(0)");
+  EXPECT_FALSE(buttons().OnCancel());
+  Run("btnenable(1)");
+  Run("btndisable");
+  EXPECT_EQ(nem->script.wait_state, 0u);
+  Run("btnenable(1)");
+  EXPECT_EQ(nem->script.wait_state, 0u);
+}
+
+TEST_F(Buttons, MessagesOfTheCommands) {
+  struct Case {
+    const char* lines;
+    const char* message;
+  } cases[] = {
+      {"btn(3,0,0,0)\nbtn(7,2,1,1)", "btn コマンドのボタン番号指定が間違っています。"},
+      {"btnset(\"x\",\"b\",0,0)", "btnsetコマンドの第1引数に不正な値が渡されました。"},
+      {"btnset(0,5,0,0)", "btnsetコマンドの第2引数に不正な値が渡されました。"},
+      {"btnset(1,\"b\",\"x\",7)", "btnsetコマンドの第3引数に不正な値が渡されました。"},
+      {"btnset(1,\"b\",7,\"y\")", "btnsetコマンドの第3引数に不正な値が渡されました。"},
+      {"btnset(0,\"b\",0,0,5)", "btnsetコマンドの第4引数に不正な値が渡されました。"},
+      {"btnset(2,\"b\",0,0,\"cap\",\"a\",3)", "btnsetコマンドの第5引数に不正な値が渡されました。"},
+      {"btnset(2,\"b\",0,0,\"cap\",3,\"a\")", "btnsetコマンドの第6引数に不正な値が渡されました。"},
+      {"btnreset(\"a\")", "btnresetコマンドに不正な値が渡されました。"},
+      {"gg(2,0,0,0)\ngg(5,1,1,1)", "gg コマンドのゲージ番号指定が間違っています。"},
+      {"ggon(9,0)", "gg コマンドのゲージ番号指定が間違っています。"},
+      {"gg(1,5,4,0)\nggon(1,0)", "ゲージ番号1のゲージに設定された方向が不正です。"},
+      {"ggoff(4)", "ggoff コマンドのゲージ番号指定が間違っています。"},
+  };
+  for (const Case& c : cases) {
+    const auto boxes = BoxesOf(c.lines);
+    ASSERT_FALSE(boxes.empty()) << c.lines;
+    EXPECT_EQ(boxes[0], c.message) << c.lines;
+  }
+  EXPECT_EQ(test::LogRecords(platform, "msgbox")[0]["caption"], "デバッグ");
+  // The replacements: x and caption x take the button number.
+  EXPECT_EQ(buttons().Button(1)->picture.x, 7);
+  EXPECT_EQ(buttons().Button(1)->picture.y, 1);
+  EXPECT_EQ(buttons().Button(2)->caption_x, 3);
+  EXPECT_EQ(buttons().Button(2)->caption_y, 2);
+  // Well-formed lines say nothing: the caption may be left out.
+  EXPECT_TRUE(BoxesOf("btnset(0,\"b\",1,2)\nbtnset(0,\"b\",1,2,0)\nggoff(-1)\nbtn(-1,1,4,4)").empty());
+}
+
+TEST_F(Buttons, TableOperationsAndTheResetStep) {
+  Picture("fog.abm", test::PictureRun32(1280, 720, [](int32_t, int32_t) { return 0xFFFFFFu; }));
+  Run("btn(3,0,0,0)\nbtnset(0,\"b\",1,2,\"start\",4,5)\nbtnset(1,\"b\",1,2)\nbtnset(0,\"b\",8,9,\"\")\n"
+      "btn(-1,2,50,60)\ngg(2,0,0,0)\ngg(-1,4,300,0)\ngg(1,8,50,0)\ngg(0,1,10,10)\nggon(0,0)");
+  EXPECT_EQ(buttons().Button(0)->caption, "start");  // an empty caption keeps the old one
+  EXPECT_EQ(buttons().Button(0)->caption_x, 4);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(buttons().Button(i)->picture.x, 50);
+    EXPECT_EQ(buttons().Button(i)->picture.y, 60);
+  }
+  EXPECT_EQ(buttons().Gauge(1)->value, 150);
+  EXPECT_EQ(buttons().Gauge(0)->shown, 1);
+
+  Run("btnoff(1)");
+  EXPECT_FALSE(buttons().Button(1)->HasPicture());
+  EXPECT_EQ(buttons().Button(1)->state, 3);
+  Run("btnset(1,\"b\",0,0)\nbtnon(-1)");
+  EXPECT_EQ(buttons().Button(1)->state, 0);
+  EXPECT_EQ(buttons().Button(2)->state, 0);  // no picture: untouched
+
+  // Drawing a button switches a shown overlay off.
+  Run("filter(1,\"fog\",0,0)\nud(0)");
+  EXPECT_EQ(nem->looks.overlay_state(), 0);
+
+  buttons().Reset();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(buttons().Button(i)->HasPicture());
+    EXPECT_EQ(buttons().Button(i)->state, 3);
+    EXPECT_TRUE(buttons().Button(i)->caption.empty());
+  }
+  EXPECT_EQ(buttons().Gauge(0)->shown, 0);
+}
+
+TEST_F(Buttons, GaugeFillsItsShareOfTheRectangle) {
+  Run("bgon(\"bg\",0,0)\nud(0)\ngg(1,0,0,0)\ngg(0,1,200,10)\ngg(0,2,100,300)\ngg(0,4,100,0)\n"
+      "gg(0,6,16711680,0)\ngg(0,7,50,0)\nggon(0,0)");
+  auto shot = Shot();
+  EXPECT_EQ(Rgb(At(shot, 100, 300)), 0xFF0000u);
+  EXPECT_EQ(Rgb(At(shot, 199, 309)), 0xFF0000u);
+  EXPECT_EQ(Rgb(At(shot, 200, 305)), 0x808080u);
+  EXPECT_EQ(Rgb(At(shot, 150, 310)), 0x808080u);
+  // A smaller value wipes the earlier fill; a duration fills at once too.
+  Run("gg(0,7,25,0)\nggon(0,500)");
+  shot = Shot();
+  EXPECT_EQ(Rgb(At(shot, 149, 300)), 0xFF0000u);
+  EXPECT_EQ(Rgb(At(shot, 150, 300)), 0x808080u);
+  // Tints raise by colour x s / 100 or lower by (255 - colour) x |s| / 100, per channel.
+  Run("gg(0,3,50,0)\nggon(0,0)");
+  EXPECT_EQ(Rgb(At(Shot(), 120, 305)), 0xFF8080u);
+  Run("gg(0,3,-50,0)\nggon(0,0)");
+  EXPECT_EQ(Rgb(At(Shot(), 120, 305)), 0x800101u);
+  // No maximum: nothing filled, nothing broken. Directions 1 to 3 draw nothing.
+  Run("gg(0,4,0,0)\nggon(0,0)\ngg(0,4,100,0)\ngg(0,5,2,0)\nggon(0,0)");
+  EXPECT_EQ(Rgb(At(Shot(), 120, 305)), 0x808080u);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+}  // namespace
+}  // namespace nem
