@@ -163,6 +163,11 @@ intptr_t CAppBase::OnMessage(const platform::Message& message) {
       }
       return 0;
     case MsgType::kKeyUp:
+      if (message.code == key::kEscape && menu().is_open()) {
+        menu().Close();  // Esc closes an open menu first
+        RedrawMenuBar();
+        return 1;
+      }
       if (message.code == key::kLAlt || message.code == key::kRAlt) {
         if (alt_enter_used_) {
           alt_enter_used_ = false;

@@ -149,6 +149,13 @@ TEST_F(Engine, AClickOnTheMenuStripGivesTheCommand) {
   ASSERT_TRUE(menu.is_open());
   EXPECT_NE(Send(Msg(MsgType::kMouseDown, 0, middle(menu.EntrySpans()[1]), -10)), 0);
   EXPECT_TRUE(Queued(MsgType::kMenuCommand, kCmdQuit));
+  // Escape closes an open menu without leaving full screen.
+  app->SetDisplayMode(1);
+  app->menu().Click(middle(menu.TitleSpans()[1]), 10);
+  EXPECT_NE(Send(Msg(MsgType::kKeyUp, key::kEscape)), 0);
+  EXPECT_FALSE(menu.is_open());
+  EXPECT_EQ(app->DisplayMode(), 1);
+  app->SetDisplayMode(0);
   // A click in the picture is the game's.
   EXPECT_EQ(Send(Msg(MsgType::kMouseDown, 0, 100, 100)), 0);
 }
