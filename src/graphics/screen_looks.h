@@ -22,7 +22,8 @@ class ScreenLooks {
   ScreenLooks(const ScreenLooks&) = delete;
   ScreenLooks& operator=(const ScreenLooks&) = delete;
 
-  // Back to the title: raster distortion, weather and overlay off, colour filter mode 0.
+  // Back to the title: raster distortion and overlay off, colour filter mode 0 (the weather
+  // particles are reset by their own owner).
   void ResetForTitle();
 
   // ---- the commands ---------------------------------------------------------------------------
