@@ -78,6 +78,7 @@ void DrawBandWobble(const CBuffer& src, CBuffer& dst, int32_t band_phase) {
 
 void DrawJitter(const CBuffer& src, CBuffer& dst, int32_t counter) {
   constexpr int32_t kWiden = 16;
+  if (src.width() <= kWiden) return;
   const int32_t sx = (counter & 1) != 0 ? kWiden : 0;
   BlitScaled(src, dst, 0, 0, dst.width(), dst.height(), sx, 0, src.width() - kWiden, src.height(), false);
 }
