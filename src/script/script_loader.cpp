@@ -292,14 +292,14 @@ std::string ScriptEngine::ReadScriptSource(std::string_view name) {
     }
     return plain(*decoded);
   };
-  const std::string& game = res.game_dir();
-  auto txt = res.SafeJoin(game + "/txt", std::string(name) + ".TXT");
+  const std::string& game = res.game_folder();
+  auto txt = res.SafeJoin(game + "txt", std::string(name) + ".TXT");
   if (!txt) {
     Report("エラー", txt.error());
     return std::string(kBuiltinScript);
   }
   if (auto bytes = res.ReadLoose(*txt)) return plain(*bytes);
-  if (auto scr = res.SafeJoin(game + "/SCR", std::string(name) + ".scr")) {
+  if (auto scr = res.SafeJoin(game + "SCR", std::string(name) + ".scr")) {
     if (auto bytes = res.ReadLoose(*scr)) return decode(*bytes).value_or(std::string(kBuiltinScript));
   }
   if (auto bytes = res.ReadMember(kArcScr, std::string(name) + ".SCR")) {
@@ -365,6 +365,7 @@ void ScriptEngine::LoadScriptText(std::string_view text, std::string_view name, 
 
 void ScriptEngine::LoadStart() {
   title_text = nem_.title;
+  caption_ = nem_.title;  // the window starts with the title as its caption
   LoadScript("START", "START");
 }
 

@@ -1,5 +1,6 @@
 // The commands that draw nothing: debug, title, memo, mode, exit, pause, wait, backtitle, float,
 // the permissions, skip switches, max, min, num, str, rand, clrbacklog and readal.
+#include <algorithm>
 #include <cstdio>
 
 #include "app/app_base.h"
@@ -116,7 +117,7 @@ void Pause(CNemBase& nem) {
 void Wait(CNemBase& nem) {
   ScriptEngine& s = nem.script;
   s.wait_start = nem.app().Ticks();
-  s.wait_duration = static_cast<uint32_t>(s.args[0].AsInt());
+  s.wait_duration = static_cast<uint32_t>(std::max(0, s.args[0].AsInt()));  // no endless wait
   s.wait_state = 2;
 }
 

@@ -69,37 +69,44 @@ std::string Archive(const std::vector<std::pair<std::string, std::string>>& memb
   return out;
 }
 
-// The texts of the script's "デバッグ" boxes in a nem-run of `game`.
-std::vector<std::string> DebugTexts(const TempDir& game) {
+struct RunLog {
+  std::vector<std::string> records;      // every record, as written
+  std::vector<std::string> debug_texts;  // the texts of the script's "デバッグ" boxes
+};
+
+RunLog Play(const TempDir& game) {
   const std::string log = game / "run.jsonl";
   const std::string command = std::string("'") + NEM_BINARY_DIR + "/bin/nem-run' --until 3000 --log '" + log +
                               "' '" + game.path() + "' > /dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0);
-  std::vector<std::string> texts;
+  RunLog out;
   const std::string content = ReadFile(log);
   size_t start = 0;
   while (start < content.size()) {
     size_t end = content.find('\n', start);
     if (end == std::string::npos) end = content.size();
-    const auto record = nlohmann::json::parse(content.substr(start, end - start), nullptr, false);
+    out.records.push_back(content.substr(start, end - start));
+    const auto record = nlohmann::json::parse(out.records.back(), nullptr, false);
     if (record.is_object() && record.value("ev", "") == "msgbox" &&
         record.value("caption", "") == "デバッグ") {
-      texts.push_back(record.value("text", ""));
+      out.debug_texts.push_back(record.value("text", ""));
     }
     start = end + 1;
   }
-  return texts;
+  return out;
 }
 
 TEST(ScriptScenario, DebugBoxesFromTextAndCodedScriptsAgree) {
   TempDir text_game;
   WriteFile(text_game / "txt/START.TXT", Utf8ToSjis(kStart));
   WriteFile(text_game / "txt/SUB.TXT", Utf8ToSjis(kSub));
-  EXPECT_EQ(DebugTexts(text_game), kExpected);
+  const RunLog text_run = Play(text_game);
+  EXPECT_EQ(text_run.debug_texts, kExpected);
 
   TempDir coded_game;
   WriteFile(coded_game / "SCR.AOS", Archive({{"START.SCR", Coded(kStart)}, {"SUB.SCR", Coded(kSub)}}));
-  EXPECT_EQ(DebugTexts(coded_game), kExpected);
+  const RunLog coded_run = Play(coded_game);
+  EXPECT_EQ(coded_run.records, text_run.records);
 }
 
 }  // namespace

@@ -177,6 +177,11 @@ TEST_F(InterpreterTest, ScriptStepEndsTimedWaits) {
   nem().text.text_mode = 8;  // skipping ends the wait at once
   script().ScriptStep();
   EXPECT_EQ(Int("r"), 2);
+
+  nem().text.text_mode = 1;
+  Run("var%r\nwait(-5)\n%r=3\n");  // a negative time waits for nothing
+  script().ScriptStep();
+  EXPECT_EQ(Int("r"), 3);
 }
 
 TEST_F(InterpreterTest, TextAndChoiceWithoutWindowGoOn) {
