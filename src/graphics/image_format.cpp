@@ -80,7 +80,9 @@ Result<void> ParseFrames(std::span<const uint8_t> file, PictureLayout& layout) {
 
 Result<void> ParseParts(std::span<const uint8_t> file, PictureLayout& layout) {
   const auto& h = layout.header;
-  uint64_t total = layout.PixelCount() * 4;  // the base's restore patches are at most this again
+  // The record's own block, each part, and the restore patches: a group's patch is the size of
+  // its last part, so all patches together are no larger than all parts.
+  uint64_t total = layout.PixelCount() * 4;
   layout.parts.reserve(layout.frames);
   layout.group_rects.assign(layout.groups, GroupRect{});
   int group = -1;
@@ -108,7 +110,7 @@ Result<void> ParseParts(std::span<const uint8_t> file, PictureLayout& layout) {
     part.group = static_cast<uint16_t>(group);
     layout.group_rects[group] = {part.x, part.y, part.width, part.height};
     uint64_t pixels = static_cast<uint64_t>(part.width) * static_cast<uint64_t>(part.height);
-    total += pixels * 4;
+    total += pixels * 8;
     if (total > kMaxDecodedBytes) return Fail("画像が大きすぎます");
     auto used = MeasureAlphaRun(file.subspan(part.stream_offset), pixels * 3);
     if (!used) return Fail(Where("パーツ", k) + "：" + used.error());
@@ -470,6 +472,13 @@ Result<void> DecodeRunPicture(std::span<const uint8_t> file, uint32_t* pixels, i
     DecodePaletteRunBgra(stream, palette.data(), pixels, parsed->PixelCount());
   }
   return {};
+}
+
+size_t CopyMaskValues(std::span<const uint8_t> file, std::span<uint8_t> dest) {
+  if (file.size() <= kBmpHeaderSize) return 0;
+  const size_t count = std::min(dest.size(), file.size() - kBmpHeaderSize);
+  std::memcpy(dest.data(), file.data() + kBmpHeaderSize, count);
+  return count;
 }
 
 Result<DecodedPicture> DecodePicture(std::span<const uint8_t> file) {

@@ -141,6 +141,10 @@ struct Bitmap32 {
 // a damaged file or a picture that does not fit the pixels is an error and changes nothing.
 Result<void> DecodeRunPicture(std::span<const uint8_t> file, uint32_t* pixels, int32_t width, int32_t height);
 
+// The values of a .msk file in file order, as many as `dest` holds (the header's own size is not
+// read). A file with fewer values fills only the start of `dest`; returns the number copied.
+size_t CopyMaskValues(std::span<const uint8_t> file, std::span<uint8_t> dest);
+
 // ---- the whole picture as one value (system screens, tools, fuzzing) ----------------------------
 struct DecodedPicture {
   uint8_t kind = 0;

@@ -130,6 +130,12 @@ TEST(RoundTrip, MaskAndPaletteLimits) {
   auto mask = EncodeMask(3, 2, values);
   ASSERT_EQ(mask.size(), kBmpHeaderSize + values.size());
   EXPECT_TRUE(std::equal(values.begin(), values.end(), mask.begin() + kBmpHeaderSize));
+  // The reader takes as many values as its plane holds, whatever the header says.
+  std::vector<uint8_t> plane(4, 0xAA), wide(8, 0xAA);
+  EXPECT_EQ(CopyMaskValues(mask, plane), 4u);
+  EXPECT_EQ(plane, (std::vector<uint8_t>{0, 50, 100, 255}));
+  EXPECT_EQ(CopyMaskValues(mask, wide), 6u);
+  EXPECT_EQ(wide[6], 0xAA);
 
   Bitmap32 many{300, 1, {}};
   for (int i = 0; i < 300; ++i) many.pixels.push_back(Px(i, i >> 8, 1, 255));
@@ -229,6 +235,13 @@ TEST(BadInput, IsRefusedWithAMessage) {
     EXPECT_FALSE(DecodePicture(c.file)) << c.name;
   }
   EXPECT_TRUE(DecodePicture(good));
+
+  // Two frames of 6000 x 6000 fit the limit one by one but not together: refused before any
+  // stream is read or any pixel allocated.
+  auto frames = *EncodeFrames(kKindFrames, {Pattern(2, 2, 1, true), Pattern(2, 2, 2, true)}, {});
+  auto big = ParsePicture(edit(edit(frames, 18, 6000), 22, 6000));
+  ASSERT_FALSE(big);
+  EXPECT_NE(big.error().find("大きすぎます"), std::string::npos) << big.error();
 }
 
 TEST(BadInput, EveryTruncationStaysInsideTheFile) {
