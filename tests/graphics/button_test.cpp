@@ -70,6 +70,27 @@ TEST_F(Buttons, WaitHoversPressesAndReturnsTheButtonNumber) {
   EXPECT_FALSE(buttons().OnDecidePress());
 }
 
+TEST_F(Buttons, HoverOverATranslucentButtonDoesNotPileUp) {
+  // Kind 32, every byte at alpha 128: frame 0 white, frames 1 and 2 black.
+  std::string file = test::PictureHeader(8, 24, 32);
+  for (int32_t y = 0; y < 24; ++y)
+    for (int32_t i = 0; i < 8 * 3; ++i) {
+      file += static_cast<char>(128);
+      file += static_cast<char>(y < 8 ? 255 : 0);
+    }
+  Picture("half.abm", file);
+  Run("bgon(\"bg\",0,0)\nbtn(1,0,0,0)\nbtnset(0,\"half\",10,10)\nud(0)\nbtnenable(0)");
+  const uint32_t first = Rgb(At(Shot(), 12, 12));
+  EXPECT_NE(first, 0x808080u);
+  for (int k = 0; k < 6; ++k) {
+    PointAt(12, 12);
+    buttons().HoverUpdate();
+    PointAt(500, 500);
+    buttons().HoverUpdate();
+  }
+  EXPECT_EQ(Rgb(At(Shot(), 12, 12)), first);
+}
+
 TEST_F(Buttons, CancelGivesTheCancelResultOnlyWhenOneIsSet) {
   Run("btn(2,0,0,0)\nbtnset(0,\"b\",100,100)\nud(0)\nbtnenable(0)");
   EXPECT_FALSE(buttons().OnCancel());
