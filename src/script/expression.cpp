@@ -90,8 +90,9 @@ std::string ReadCommandName(ScriptCursor& c) {
   return name;
 }
 
-int32_t ParseInteger(const char* text, const char** end) {
+int32_t ParseInteger(const char* text, const char** end, const char* limit) {
   const char* p = text;
+  auto more = [&] { return limit == nullptr || p < limit; };
   bool negate = false, complement = false;
   if (*p == '-') {
     negate = true;
@@ -106,7 +107,7 @@ int32_t ParseInteger(const char* text, const char** end) {
     p += 2;
   }
   uint64_t magnitude = 0;
-  for (;; ++p) {
+  for (; more(); ++p) {
     const int d = HexValue(static_cast<unsigned char>(*p));
     if (d < 0 || d >= base) break;
     magnitude = magnitude * base + d;
@@ -155,7 +156,10 @@ bool ReadNumber(ScriptCursor& c, bool allow_real, ScriptArg& out) {
     c.p = p;
     return true;
   }
-  out = ScriptArg::Int(ParseInteger(std::string(start, p).c_str()));
+  out.type = '%';
+  out.i = ParseInteger(start, nullptr, p);
+  out.f = 0.0f;
+  out.s.clear();
   c.p = p;
   return true;
 }

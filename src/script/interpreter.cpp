@@ -354,13 +354,10 @@ void ScriptEngine::SelectWindow(const std::string& line) {
 
 // ---- text and choices -----------------------------------------------------------------------
 
-void ScriptEngine::ExecuteTextLine(const std::string& line) {
-  if (!nem_.text.HasCurrentWindow()) {
-    Report(kDebug, Format("テキストを表示するカレントウィンドウが設定されていません。"));
-    return;
-  }
-  std::string print, speaker;
-  int characters = 0;
+std::string ScriptEngine::PrintText(const std::string& line, std::string& speaker, int& characters) {
+  std::string print;
+  speaker.clear();
+  characters = 0;
   auto string_var = [&](std::string_view name) -> std::string {
     const VarRecord* record = vars.Find(name);
     return record && record->type == '$' ? record->s : std::string();
@@ -373,7 +370,7 @@ void ScriptEngine::ExecuteTextLine(const std::string& line) {
       ++characters;
       k += 2;
     } else if (c == '[') {
-      nem_.text.ShowCurrentWindow();
+      // The speaker: copied with its brackets; \name puts a text variable into the stored name.
       const size_t close = line.find(']', k);
       const size_t end = close == std::string::npos ? line.size() : close;
       print.append(line, k, end - k + (close == std::string::npos ? 0 : 1));
@@ -382,9 +379,15 @@ void ScriptEngine::ExecuteTextLine(const std::string& line) {
         const unsigned char b = static_cast<unsigned char>(line[m]);
         if (b == '\\') {
           size_t e = m + 1;
-          while (e < end && (IsAsciiNameChar(static_cast<unsigned char>(line[e])) ||
-                             (IsLead(static_cast<unsigned char>(line[e])) && e + 1 < end))) {
-            e += IsLead(static_cast<unsigned char>(line[e])) ? 2 : 1;
+          while (e < end) {
+            const unsigned char n = static_cast<unsigned char>(line[e]);
+            if (IsLead(n) && e + 1 < end) {
+              e += 2;
+            } else if (IsAsciiNameChar(n)) {
+              ++e;
+            } else {
+              break;
+            }
           }
           speaker += string_var(std::string_view(line).substr(m + 1, e - m - 1));
           m = e;
@@ -409,6 +412,18 @@ void ScriptEngine::ExecuteTextLine(const std::string& line) {
       ++k;
     }
   }
+  return print;
+}
+
+void ScriptEngine::ExecuteTextLine(const std::string& line) {
+  if (!nem_.text.HasCurrentWindow()) {
+    Report(kDebug, Format("テキストを表示するカレントウィンドウが設定されていません。"));
+    return;
+  }
+  if (line.find('[') != std::string::npos) nem_.text.ShowCurrentWindow();
+  std::string speaker;
+  int characters = 0;
+  std::string print = PrintText(line, speaker, characters);
   if (play_mode != 2 && macro_stack_.empty()) {
     const int next = line_number + 1;
     if (next <= static_cast<int>(lines.size()) && lines[next - 1].empty()) print += "\\f";
@@ -419,6 +434,24 @@ void ScriptEngine::ExecuteTextLine(const std::string& line) {
   if (play_mode == 0) nem_.save_allowed = nem_.load_allowed = 0;
 }
 
+std::vector<std::string> ScriptEngine::ChoiceList(const std::string& line, bool& complete) {
+  // At most 15 choices; the list waits only when its closing "//" comes within them.
+  std::vector<std::string> choices;
+  complete = false;
+  size_t k = 1;
+  while (k < line.size() && choices.size() < 15) {
+    const size_t slash = line.find('/', k);
+    if (slash == std::string::npos || slash == k) break;
+    choices.push_back(line.substr(k, slash - k));
+    k = slash + 1;
+    if (k < line.size() && line[k] == '/') {
+      complete = true;
+      break;
+    }
+  }
+  return choices;
+}
+
 void ScriptEngine::ExecuteChoiceLine(const std::string& line) {
   nem_.step_again = 0;
   if (!nem_.text.HasCurrentWindow()) {
@@ -426,17 +459,11 @@ void ScriptEngine::ExecuteChoiceLine(const std::string& line) {
     Report(kDebug, Format("名前ラベルを表示するカレントウィンドウが設定されていません。"));
     return;
   }
-  std::vector<std::string> choices;
-  size_t k = 1;
-  while (k < line.size() && choices.size() < 15) {
-    const size_t slash = line.find('/', k);
-    if (slash == std::string::npos || slash == k) break;
-    choices.push_back(line.substr(k, slash - k));
-    k = slash + 1;
-  }
+  bool complete = false;
+  const std::vector<std::string> choices = ChoiceList(line, complete);
   nem_.text.ShowCurrentWindow();
   nem_.text.BeginChoice(choices);
-  wait_state = 32;
+  if (complete) wait_state = 32;
   if (nem_.text.text_mode == 8) nem_.text.text_mode = 1;
 }
 

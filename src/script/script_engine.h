@@ -127,6 +127,11 @@ class ScriptEngine {
   bool EvalCondition(std::string_view text);
   void ReadArgs(std::string_view text);
   void ExecuteStatement(std::string_view line);
+  // A text line as the printer receives it: speaker name and text variables filled in; the
+  // speaker name and the number of double-byte characters are returned beside it.
+  std::string PrintText(const std::string& line, std::string& speaker, int& characters);
+  // The choices of a choice line (at most 15); `complete` when its "//" ends them.
+  static std::vector<std::string> ChoiceList(const std::string& line, bool& complete);
 
   // ---- values ---------------------------------------------------------------------------------
   void SetReg(const ScriptArg& value);

@@ -39,7 +39,8 @@ bool ReadNumber(ScriptCursor& c, bool allow_real, ScriptArg& out);
 // receives what was read.
 int ReadOperator(ScriptCursor& c, std::string* text = nullptr);
 // The number of `text` with the conversion rules of the number token (clamped to 32 bits).
-int32_t ParseInteger(const char* text, const char** end = nullptr);
+// Reading stops at `limit` when one is given.
+int32_t ParseInteger(const char* text, const char** end = nullptr, const char* limit = nullptr);
 
 }  // namespace script_tokens
 }  // namespace nem

@@ -135,7 +135,7 @@ void BackTitle(CNemBase& nem) {
   s.SetCaption(s.title_text);
   nem.step_routine = CNemBase::StepRoutine::kReset;
   nem.step_again = 0;
-  s.GlobalCommand('%', "Mode01", ScriptArg::Int(nem.content_switch));
+  nem.ApplyContentSwitch(nem.content_switch);  // its check mark and the global Mode01
 }
 
 void Float(CNemBase& nem) {

@@ -195,3 +195,46 @@ TEST_F(InterpreterTest, TextAndChoiceWithoutWindowGoOn) {
 
 }  // namespace
 }  // namespace nem::test
+
+namespace nem::test {
+namespace {
+
+TEST_F(InterpreterTest, PrintTextFillsInNamesAndVariables) {
+  Run("var$who,$place\n$who=\"花子\"\n$place=\"駅\"\n");
+  struct Case {
+    const char* line;
+    const char* print;
+    const char* speaker;
+    int characters;
+  };
+  const Case cases[] = {
+      {"[太郎]こんにちは", "[太郎]こんにちは", "太郎", 5},
+      {"[\\who]やあ", "[\\who]やあ", "花子", 2},
+      {"@Splaceへ行く\\n@Cv01そう", "駅へ行く\\n@Cv01そう", "", 5},
+      {"あ\\Splace", "あ駅", "", 1},
+  };
+  for (const Case& c : cases) {
+    std::string speaker;
+    int characters = -1;
+    const std::string print = script().PrintText(Utf8ToSjis(c.line), speaker, characters);
+    EXPECT_EQ(SjisToUtf8(print), c.print) << c.line;
+    EXPECT_EQ(SjisToUtf8(speaker), c.speaker) << c.line;
+    EXPECT_EQ(characters, c.characters) << c.line;
+  }
+}
+
+TEST_F(InterpreterTest, ChoiceLists) {
+  bool complete = false;
+  EXPECT_EQ(ScriptEngine::ChoiceList(Utf8ToSjis("/はい/いいえ//"), complete),
+            (std::vector<std::string>{Utf8ToSjis("はい"), Utf8ToSjis("いいえ")}));
+  EXPECT_TRUE(complete);
+  std::string sixteen = "/";
+  for (int k = 0; k < 16; ++k) sixteen += Utf8ToSjis("あ") + "/";
+  EXPECT_EQ(ScriptEngine::ChoiceList(sixteen + "/", complete).size(), 15u);
+  EXPECT_FALSE(complete);  // the list stops at fifteen without waiting
+  ScriptEngine::ChoiceList(Utf8ToSjis("/あ/い"), complete);
+  EXPECT_FALSE(complete);
+}
+
+}  // namespace
+}  // namespace nem::test
