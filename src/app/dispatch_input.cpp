@@ -42,14 +42,15 @@ void CNemBase::Dispatch(bool nested) {
 
   if (held(kActDecide)) {
     if (script.play_mode == 0 || script.play_mode == 3) return;
-    text.OnDecidePress();
+    // The button wait takes the decide action first; the text system handles the rest.
+    if (!buttons.OnDecidePress()) text.OnDecidePress();
     WaitRelease(kActDecide, false);
-    text.OnDecideRelease();
+    if (!buttons.OnDecideRelease()) text.OnDecideRelease();
     return;
   }
   if (held(kActCancel)) {
     WaitRelease(kActCancel, false);
-    text.OnCancel();
+    if (!buttons.OnCancel()) text.OnCancel();
     return;
   }
   for (const uint32_t arrow : {kActUp, kActDown}) {

@@ -384,8 +384,8 @@ Result<void> Ren(const Context& ctx) {
     if (auto r = ctx.Alpha(name, DrawRen(f)); !r) return r;
     set.frames.push_back(name + ".png");
   }
-  // Pattern 0 stands still, pattern 1 waves.
-  set.anims = {{0, {0}}, {0, {1, 2, 3, 4, 3, 2}}};
+  // Pattern 0 stands still, pattern 1 waves; it starts on the still frame, so a switch to it is immediate.
+  set.anims = {{0, {0}}, {0, {0, 1, 2, 3, 4, 3, 2, 1}}};
   return WriteDescription(ctx.dir / "chr_ren.json", set);
 }
 
