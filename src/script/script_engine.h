@@ -97,6 +97,10 @@ class ScriptEngine {
   // Script START at START (engine data start-up); script TITLE at START (return to the title).
   void LoadStart();
   void LoadTitle();
+  // A saved position: the script loaded at its section, then the position label and line number
+  // restored (the next step runs the line after `line`).
+  void RestorePosition(std::string_view script, std::string_view section, std::string_view position,
+                       int line);
   // true once a `^ret` without a call has ended script execution; a load starts it again.
   bool Halted() const { return halted_; }
 

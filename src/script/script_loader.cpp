@@ -1,5 +1,7 @@
 // Script sources, the reading of one script line of every kind, the line and label tables and
 // macro definitions.
+#include <algorithm>
+
 #include "app/nem_base.h"
 #include "platform/sjis.h"
 #include "resource/huffman.h"
@@ -371,6 +373,15 @@ void ScriptEngine::LoadStart() {
 
 void ScriptEngine::LoadTitle() {
   LoadScript("TITLE", "START");
+}
+
+void ScriptEngine::RestorePosition(std::string_view script, std::string_view section,
+                                   std::string_view position, int line) {
+  const std::string name(script), label(section);  // the arguments may be our own members
+  LoadScript(name, label);
+  if (script_name != name || section_label != label) return;  // fell back to the built-in script
+  position_label = std::string(position);
+  line_number = std::clamp(line, 0, static_cast<int>(lines.size()));
 }
 
 }  // namespace nem

@@ -73,6 +73,18 @@ TEST_F(InterpreterTest, SubroutinesAcrossScripts) {
             "デバッグ|^gsb / ^jsb のない ^ret が発行されました。\n        スクリプトの実行を終了します。");
 }
 
+TEST_F(InterpreterTest, RestoredPositionGoesOnAfterItsLine) {
+  WriteScript("SAVED", "::START\n%r=1\n::SEC\n%r+=10\n%r+=100\n");
+  Run("var%r\n");
+  script().RestorePosition("SAVED", "SEC", "mark", 4);
+  EXPECT_EQ(script().position_label, "mark");
+  Continue();
+  EXPECT_EQ(Int("r"), 100);
+  script().RestorePosition("SAVED", "NOSEC", "mark", 4);
+  EXPECT_EQ(script().script_name, "SAVED");
+  EXPECT_EQ(script().lines.size(), 3u);  // the built-in script after the message
+}
+
 TEST_F(InterpreterTest, JumpTargetsFromStringVariables) {
   WriteScript("DEST", "::START\n%r=1\n^ret\n::SEC\n%r=2\n^ret\n");
   Run("var%r,$t\n$t=\"DEST.SEC\"\n^gsb($t)\n");
