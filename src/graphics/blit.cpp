@@ -76,6 +76,19 @@ const blit_rows::RowKernels& K() {
   return blit_rows::BestKernels();
 }
 
+// Long runs of one pixel value are fastest with the processor's string store, which writes whole
+// cache lines without reading them first; short runs use the vector kernel.
+void FillRun(uint32_t* d, int64_t n, uint32_t pixel) {
+#if defined(__x86_64__)
+  if (n >= 256) {
+    size_t count = static_cast<size_t>(n);
+    asm volatile("rep stosl" : "+D"(d), "+c"(count) : "a"(pixel) : "memory");
+    return;
+  }
+#endif
+  K().fill(d, static_cast<int>(n), pixel);
+}
+
 void Blend2(const CBuffer& src, CBuffer& dst, int32_t dx, int32_t dy, int32_t w, int32_t h, int32_t sx,
             int32_t sy, blit_rows::Row2 plain, blit_rows::Row2 vector) {
   const Span s = Clip32(src, dst, dx, dy, w, h, sx, sy);
@@ -255,9 +268,12 @@ void BlitFill(CBuffer& dst, int32_t dx, int32_t dy, int32_t width, int32_t heigh
   if (s.Empty()) return;
   // 0x00BBGGRR to the bytes blue, green, red, alpha 0.
   const uint32_t pixel = (colour >> 16 & 0xFF) | (colour & 0xFF00) | (colour & 0xFF) << 16;
-  const blit_rows::RowFill fn = K().fill;
+  if (dx + s.j0 == 0 && s.Width() == dst.width() && dst.stride() == s.Width() * 4) {
+    FillRun(dst.Row32(static_cast<int32_t>(dy + s.i0)), (s.i1 - s.i0) * s.Width(), pixel);
+    return;
+  }
   for (int64_t i = s.i0; i < s.i1; ++i)
-    fn(dst.Row32(static_cast<int32_t>(dy + i)) + (dx + s.j0), s.Width(), pixel);
+    FillRun(dst.Row32(static_cast<int32_t>(dy + i)) + (dx + s.j0), s.Width(), pixel);
 }
 
 void BlitIndices(const IndexedPicture& src, CBuffer& dst, int32_t dx, int32_t dy, int32_t width,

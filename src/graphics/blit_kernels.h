@@ -138,11 +138,15 @@ struct Kernels {
   static void Copy(uint32_t* d, const uint32_t* s, int n) {
     int i = 0;
     if constexpr (kN > 0) {
-      for (; i + 2 * kN <= n; i += 2 * kN) {
-        const R a = V::Load(s + i), b = V::Load(s + i + kN);
+      for (; i + 4 * kN <= n; i += 4 * kN) {
+        const R a = V::Load(s + i), b = V::Load(s + i + kN), c = V::Load(s + i + 2 * kN),
+                e = V::Load(s + i + 3 * kN);
         V::Store(d + i, a);
         V::Store(d + i + kN, b);
+        V::Store(d + i + 2 * kN, c);
+        V::Store(d + i + 3 * kN, e);
       }
+      for (; i + kN <= n; i += kN) V::Store(d + i, V::Load(s + i));
     }
     for (; i < n; ++i) d[i] = s[i];
   }
@@ -295,6 +299,12 @@ struct Kernels {
     int i = 0;
     if constexpr (kN > 0) {
       const R p = V::Set1(pixel);
+      for (; i + 4 * kN <= n; i += 4 * kN) {
+        V::Store(d + i, p);
+        V::Store(d + i + kN, p);
+        V::Store(d + i + 2 * kN, p);
+        V::Store(d + i + 3 * kN, p);
+      }
       for (; i + kN <= n; i += kN) V::Store(d + i, p);
     }
     for (; i < n; ++i) d[i] = pixel;

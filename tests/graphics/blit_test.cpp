@@ -247,6 +247,16 @@ TEST(BlitValues, FillCopy24AndPalette) {
   EXPECT_EQ(dst.At(2, 0), 0x00112233u);
   EXPECT_EQ(dst.At(1, 1), 0xFFFFFFFFu);
 
+  // Long runs, whole frames and parts of rows.
+  CBuffer wide = Make(300, 4, 0xFFFFFFFFu);
+  BlitFill(wide, 0, 1, 300, 2, 0x00010203u);
+  BlitFill(wide, 1, 3, 298, 1, 0x00010203u);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 300; ++x) {
+      const bool inside = (y == 1 || y == 2) || (y == 3 && x >= 1 && x < 299);
+      ASSERT_EQ(wide.At(x, y), inside ? 0x00030201u : 0xFFFFFFFFu) << x << "," << y;
+    }
+
   // Two 24-bit rows of 2 pixels (stride 8); a negative height reads them bottom row first.
   const uint8_t rows24[16] = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
   CBuffer src24;
