@@ -160,6 +160,7 @@ struct Kernels {
   static void AlphaColour(uint32_t* d, const uint32_t* s, int n) {
     int i = 0;
     if constexpr (kN > 0) {
+#pragma GCC unroll 2
       for (; i + kN <= n; i += kN) {
         const R sv = V::Load(s + i), dv = V::Load(d + i);
         V::Store(d + i, KeepAlpha(Lerp8(dv, sv, Alpha16(sv)), dv));
@@ -170,6 +171,7 @@ struct Kernels {
   static void AlphaPlain(uint32_t* d, const uint32_t* s, int n) {
     int i = 0;
     if constexpr (kN > 0) {
+#pragma GCC unroll 2
       for (; i + kN <= n; i += kN) {
         const R sv = V::Load(s + i), dv = V::Load(d + i);
         V::Store(d + i, KeepAlpha(Lerp8(dv, sv, Alpha16(sv)), sv));
@@ -180,6 +182,7 @@ struct Kernels {
   static void AlphaVector(uint32_t* d, const uint32_t* s, int n) {
     int i = 0;
     if constexpr (kN > 0) {
+#pragma GCC unroll 2
       for (; i + kN <= n; i += kN) {
         const R sv = V::Load(s + i), dv = V::Load(d + i);
         V::Store(d + i, Lerp7(dv, sv, HalfAlpha16(sv)));
@@ -191,6 +194,7 @@ struct Kernels {
     int i = 0;
     if constexpr (kN > 0) {
       const R w = V::Set1(static_cast<uint32_t>(k) * 0x10001u);
+#pragma GCC unroll 2
       for (; i + kN <= n; i += kN) {
         const R sv = V::Load(s + i), dv = V::Load(d + i);
         V::Store(d + i, KeepAlpha(Lerp8(dv, sv, w), dv));
@@ -210,6 +214,7 @@ struct Kernels {
     int i = 0;
     if constexpr (kN > 0) {
       const R kk = V::Set1(static_cast<uint32_t>(k) * 0x10001u);
+#pragma GCC unroll 2
       for (; i + kN <= n; i += kN) {
         const R sv = V::Load(s + i), dv = V::Load(d + i);
         const R a = ScaledAlpha<8>(sv, kk);
@@ -222,6 +227,7 @@ struct Kernels {
     int i = 0;
     if constexpr (kN > 0) {
       const R kk = V::Set1(static_cast<uint32_t>(k) * 0x10001u);
+#pragma GCC unroll 2
       for (; i + kN <= n; i += kN) {
         const R sv = V::Load(s + i), dv = V::Load(d + i);
         V::Store(d + i, Lerp7(dv, sv, ScaledAlpha<9>(sv, kk)));
@@ -234,6 +240,7 @@ struct Kernels {
     int i = 0;
     if constexpr (kN > 0) {
       const R mask = V::Set1(kAlphaToo ? 0xFFFFFFFFu : 0x00FFFFFFu);
+#pragma GCC unroll 2
       for (; i + kN <= n; i += kN) {
         const R sv = V::And(V::Load(s + i), mask), dv = V::Load(d + i);
         V::Store(d + i, kAdd ? V::AddsU8(dv, sv) : V::SubsU8(dv, sv));
@@ -247,6 +254,7 @@ struct Kernels {
   static void OverBasePlain(uint32_t* d, const uint32_t* s, const uint32_t* b, int n) {
     int i = 0;
     if constexpr (kN > 0) {
+#pragma GCC unroll 2
       for (; i + kN <= n; i += kN) {
         const R sv = V::Load(s + i), bv = V::Load(b + i);
         R v = Lerp8(bv, sv, Alpha16(sv));
@@ -269,6 +277,7 @@ struct Kernels {
   static void OverBaseVector(uint32_t* d, const uint32_t* s, const uint32_t* b, int n) {
     int i = 0;
     if constexpr (kN > 0) {
+#pragma GCC unroll 2
       for (; i + kN <= n; i += kN) {
         const R sv = V::Load(s + i), bv = V::Load(b + i);
         R v = Lerp7(bv, sv, HalfAlpha16(sv));
@@ -288,6 +297,7 @@ struct Kernels {
     int i = 0;
     if constexpr (kN > 0) {
       const R k = V::Set1(bgr);
+#pragma GCC unroll 2
       for (; i + kN <= n; i += kN) {
         const R sv = V::Load(s + i), dv = V::Load(d + i);
         V::Store(d + i, KeepAlpha(Lerp8(dv, k, Alpha16(sv)), dv));
