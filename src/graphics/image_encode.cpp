@@ -256,7 +256,7 @@ std::vector<uint8_t> EncodePlain24(const Bitmap32& picture, bool top_down) {
 
 Result<std::vector<uint8_t>> EncodePlain8(const Bitmap32& picture, bool top_down) {
   auto pal = Palettise(picture);
-  if (!pal) return std::unexpected(pal.error());
+  if (!pal) return Fail(pal.error());
   std::vector<uint8_t> out = Header(kBmpHeaderSize + kPaletteBytes, picture.width,
                                     top_down ? -picture.height : picture.height, kKindPlain8, 256);
   out.insert(out.end(), pal->palette.begin(), pal->palette.end());
@@ -276,7 +276,7 @@ std::vector<uint8_t> EncodeRun32(const Bitmap32& picture) {
 
 Result<std::vector<uint8_t>> EncodeRun8(const Bitmap32& picture) {
   auto pal = Palettise(picture);
-  if (!pal) return std::unexpected(pal.error());
+  if (!pal) return Fail(pal.error());
   std::vector<uint8_t> out =
       Header(kBmpHeaderSize + kPaletteBytes, picture.width, -picture.height, kKindRun8, 256);
   out.insert(out.end(), pal->palette.begin(), pal->palette.end());
@@ -291,12 +291,12 @@ Result<std::vector<uint8_t>> EncodeFrames(uint8_t kind, const std::vector<Bitmap
   if (kind != kKindOpaqueBase && kind != kKindFrames) return Fail("frames are encoded as kind 1 or 3");
   if (frames.empty() || frames.size() > 0xFFFF) return Fail("between 1 and 65535 frames are needed");
   if (records.size() > 0xFFFF) return Fail("too many animation records");
-  if (auto ok = CheckRecords(records, frames.size()); !ok) return std::unexpected(ok.error());
+  if (auto ok = CheckRecords(records, frames.size()); !ok) return Fail(ok.error());
   const int32_t width = frames[0].width, height = frames[0].height;
   std::vector<std::vector<uint8_t>> blocks;
   for (size_t k = 0; k < frames.size(); ++k) {
     if (auto ok = CheckFrameSize(frames[k], width, height, "frame " + std::to_string(k)); !ok)
-      return std::unexpected(ok.error());
+      return Fail(ok.error());
     if (k == 0 && kind == kKindOpaqueBase) {
       std::vector<uint8_t> raw;
       raw.reserve(frames[0].pixels.size() * 3);
@@ -341,7 +341,7 @@ Result<std::vector<uint8_t>> EncodeParts(const std::vector<PartSpec>& parts,
   }
   if (records.size() > 0xFFFF) return Fail("too many animation records");
   if (records.size() < groups) records.resize(groups);
-  if (auto ok = CheckRecords(records, blocks.size()); !ok) return std::unexpected(ok.error());
+  if (auto ok = CheckRecords(records, blocks.size()); !ok) return Fail(ok.error());
   return MultiFrameFile(kKindParts, base.width, base.height, static_cast<uint16_t>(records.size()),
                         EncodeAnimTable(records), blocks);
 }

@@ -158,7 +158,7 @@ Result<PictureHeader> ReadPictureHeader(std::span<const uint8_t> file) {
 
 Result<PictureLayout> ParsePicture(std::span<const uint8_t> file) {
   auto header = ReadPictureHeader(file);
-  if (!header) return std::unexpected(header.error());
+  if (!header) return Fail(header.error());
   PictureLayout layout;
   layout.header = *header;
   const auto& h = layout.header;
@@ -177,7 +177,7 @@ Result<PictureLayout> ParsePicture(std::span<const uint8_t> file) {
     case kKindRun8: {
       if (h.data_offset > file.size()) return Fail("画素データの位置がファイルの外です");
       auto used = MeasureAlphaRun(file.subspan(h.data_offset), h.kind == kKindRun32 ? pixels * 3 : pixels);
-      if (!used) return std::unexpected(used.error());
+      if (!used) return Fail(used.error());
       return layout;
     }
     case kKindOpaqueBase:
@@ -200,9 +200,9 @@ Result<PictureLayout> ParsePicture(std::span<const uint8_t> file) {
   for (size_t k = 0; k < layout.frames; ++k)
     layout.frame_offsets[k] = ReadLe32(file.data() + kMultiHeaderSize + 4 * k);
   layout.anim_table = file.subspan(table_start, table_size);
-  if (auto ok = ParseAnimTable(layout); !ok) return std::unexpected(ok.error());
+  if (auto ok = ParseAnimTable(layout); !ok) return Fail(ok.error());
   auto ok = h.kind == kKindParts ? ParseParts(file, layout) : ParseFrames(file, layout);
-  if (!ok) return std::unexpected(ok.error());
+  if (!ok) return Fail(ok.error());
   return layout;
 }
 
@@ -459,11 +459,11 @@ void StretchToRule(const PictureLayout& layout, std::span<const uint8_t> file, u
 Result<void> DecodeRunPicture(std::span<const uint8_t> file, uint32_t* pixels, int32_t width,
                               int32_t height) {
   auto header = ReadPictureHeader(file);
-  if (!header) return std::unexpected(header.error());
+  if (!header) return Fail(header.error());
   if (header->kind != kKindRun32 && header->kind != kKindRun8) return {};
   if (header->width != width || header->height > height) return Fail("画像の大きさが描画先と合いません");
   auto parsed = ParsePicture(file);
-  if (!parsed) return std::unexpected(parsed.error());
+  if (!parsed) return Fail(parsed.error());
   const auto stream = file.subspan(header->data_offset);
   if (header->kind == kKindRun32) {
     DecodeAlphaRun(stream, pixels, parsed->PixelCount());
@@ -483,7 +483,7 @@ size_t CopyMaskValues(std::span<const uint8_t> file, std::span<uint8_t> dest) {
 
 Result<DecodedPicture> DecodePicture(std::span<const uint8_t> file) {
   auto parsed = ParsePicture(file);
-  if (!parsed) return std::unexpected(parsed.error());
+  if (!parsed) return Fail(parsed.error());
   const PictureLayout& layout = *parsed;
   const auto& h = layout.header;
   DecodedPicture out;

@@ -133,7 +133,7 @@ ImageLoader::ReadStatus ImageLoader::ReadCandidates(std::string_view name,
     if (unpacked && *unpacked > kSharedBufferSize) unpacked = Fail("展開後の大きさがバッファを超えています");
     Result<size_t> written = unpacked
                                  ? HuffmanDecode(coded, std::span<uint8_t>(file_buffer_.get(), *unpacked))
-                                 : Result<size_t>(std::unexpected(unpacked.error()));
+                                 : Result<size_t>(Fail(unpacked.error()));
     if (!written) {
       ShowBadPicture(name, written.error());
       return ReadStatus::kFailed;

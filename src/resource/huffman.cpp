@@ -313,27 +313,27 @@ Result<uint32_t> HuffmanUnpackedSize(std::span<const uint8_t> coded) {
 
 Result<size_t> HuffmanDecode(std::span<const uint8_t> coded, std::span<uint8_t> out) {
   auto size = HuffmanUnpackedSize(coded);
-  if (!size) return std::unexpected(size.error());
+  if (!size) return Fail(size.error());
   if (*size == 0) return size_t{0};
   if (*size > out.size())
     return Fail("Huffman unpacked size " + std::to_string(*size) + " exceeds the buffer");
   auto decoder = std::make_unique<Decoder>(coded.subspan(4));
-  if (auto tree = decoder->ReadTree(); !tree) return std::unexpected(tree.error());
+  if (auto tree = decoder->ReadTree(); !tree) return Fail(tree.error());
   return decoder->Decode(out.data(), *size);
 }
 
 Result<std::vector<uint8_t>> HuffmanDecodeAll(std::span<const uint8_t> coded, size_t max_size) {
   auto size = HuffmanUnpackedSize(coded);
-  if (!size) return std::unexpected(size.error());
+  if (!size) return Fail(size.error());
   if (*size == 0) return std::vector<uint8_t>{};
   if (*size > max_size) return Fail("Huffman unpacked size " + std::to_string(*size) + " is too large");
   auto decoder = std::make_unique<Decoder>(coded.subspan(4));
-  if (auto tree = decoder->ReadTree(); !tree) return std::unexpected(tree.error());
+  if (auto tree = decoder->ReadTree(); !tree) return Fail(tree.error());
   // Every byte costs at least one bit unless the tree is a single leaf.
   if (!decoder->RootIsLeaf() && *size > decoder->BitsLeft()) return Fail("Huffman stream is truncated");
   std::vector<uint8_t> out(*size);
   auto done = decoder->Decode(out.data(), out.size());
-  if (!done) return std::unexpected(done.error());
+  if (!done) return Fail(done.error());
   return out;
 }
 

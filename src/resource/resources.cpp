@@ -91,7 +91,7 @@ Result<void> Resources::CheckName(std::string_view name) {
 }
 
 Result<std::string> Resources::SafeJoin(std::string_view folder, std::string_view name) const {
-  if (auto ok = CheckName(name); !ok) return std::unexpected(ok.error());
+  if (auto ok = CheckName(name); !ok) return Fail(ok.error());
   std::string path(folder);
   if (path.empty() || !IsSeparator(path.back())) path += '\\';
   path += name;

@@ -65,7 +65,7 @@ void ButtonState(Canvas& c, Font& font, const char* caption, int state, int top)
 
 Result<void> TitleButtons(const Context& ctx) {
   auto font = OpenUiFont();
-  if (!font) return std::unexpected(font.error());
+  if (!font) return Fail(font.error());
   for (const TitleButton& b : kTitleButtons) {
     Canvas c(kButtonW, kButtonH * 3);
     for (int state = 0; state < 3; ++state) ButtonState(c, **font, b.caption, state, state * kButtonH);

@@ -328,7 +328,7 @@ Result<void> Fireworks(const Context& ctx) {
 
 Result<void> Title(const Context& ctx) {
   auto font = OpenUiFont();
-  if (!font) return std::unexpected(font.error());
+  if (!font) return Fail(font.error());
   Canvas c(kW, kH);
   c.Paint([](float x, float y) {
     float t = Clamp01((x * 0.6f + y) / (kW * 0.6f + kH));

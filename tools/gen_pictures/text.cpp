@@ -65,7 +65,7 @@ std::vector<char32_t> Decode(std::string_view s) {
 
 Result<std::unique_ptr<Font>> Font::Open(const std::string& family) {
   auto file = FindFaceFile(family);
-  if (!file) return std::unexpected(file.error());
+  if (!file) return Fail(file.error());
   std::unique_ptr<Font> font(new Font);
   font->impl_ = std::make_unique<Impl>();
   if (FT_Init_FreeType(&font->impl_->lib)) return Fail("FreeType could not be initialised");

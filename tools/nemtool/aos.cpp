@@ -78,7 +78,7 @@ Result<void> AosPack(const std::string& archive, const std::vector<std::string>&
   std::vector<std::string> names;
   for (const std::string& file : files) {
     auto name = MemberName(file);
-    if (!name) return std::unexpected(name.error());
+    if (!name) return Fail(name.error());
     for (size_t i = 0; i < names.size(); ++i) {
       if (SameIgnoringCase(names[i], *name)) {
         return Fail(files[i] + " and " + file + " would be the same member (names ignore case)");
@@ -95,7 +95,7 @@ Result<void> AosPack(const std::string& archive, const std::vector<std::string>&
   uint64_t offset = 0;
   for (size_t i = 0; i < files.size(); ++i) {
     auto data = ReadFileBytes(files[i]);
-    if (!data) return std::unexpected(data.error());
+    if (!data) return Fail(data.error());
     if (offset > 0xFFFFFFFFull || data->size() > 0xFFFFFFFFull) {
       return Fail(archive + ": the members do not fit the 4 GiB an archive entry can address");
     }
@@ -112,7 +112,7 @@ Result<void> AosPack(const std::string& archive, const std::vector<std::string>&
 Result<std::vector<AosEntry>> AosList(const std::string& archive) {
   platform::PosixFiles files;
   CArc arc(&files);
-  if (auto ok = OpenArchive(arc, archive); !ok) return std::unexpected(ok.error());
+  if (auto ok = OpenArchive(arc, archive); !ok) return Fail(ok.error());
   std::vector<AosEntry> entries;
   for (int i = 0; i < arc.GetCount(); ++i) {
     entries.push_back({SjisToUtf8(arc.EntryName(i)), arc.EntryOffset(i), arc.EntrySize(i)});
@@ -124,7 +124,7 @@ Result<void> AosExtract(const std::string& archive, const std::string& outdir,
                         const std::vector<std::string>& names) {
   platform::PosixFiles files;
   CArc arc(&files);
-  if (auto ok = OpenArchive(arc, archive); !ok) return std::unexpected(ok.error());
+  if (auto ok = OpenArchive(arc, archive); !ok) return Fail(ok.error());
   std::vector<int> chosen;
   if (names.empty()) {
     for (int i = 0; i < arc.GetCount(); ++i) chosen.push_back(i);

@@ -47,7 +47,7 @@ Result<void> WriteFileBytes(const std::string& path, std::span<const uint8_t> by
 
 Result<void> CmpEncode(const std::string& in, const std::string& out) {
   auto plain = ReadFileBytes(in);
-  if (!plain) return std::unexpected(plain.error());
+  if (!plain) return Fail(plain.error());
   if (plain->size() > kHuffmanMaxUnpacked) {
     return Fail(in + " is " + std::to_string(plain->size()) + " bytes; the engine unpacks at most " +
                 std::to_string(kHuffmanMaxUnpacked));
@@ -57,7 +57,7 @@ Result<void> CmpEncode(const std::string& in, const std::string& out) {
 
 Result<void> CmpDecode(const std::string& in, const std::string& out) {
   auto coded = ReadFileBytes(in);
-  if (!coded) return std::unexpected(coded.error());
+  if (!coded) return Fail(coded.error());
   auto plain = HuffmanDecodeAll(*coded);
   if (!plain) return Fail(in + ": " + plain.error());
   return WriteFileBytes(out, *plain);

@@ -11,7 +11,7 @@ namespace nem::tool {
 
 Result<void> ScrCompile(const std::string& in_txt, const std::string& out_scr) {
   auto text = ReadFileBytes(in_txt);
-  if (!text) return std::unexpected(text.error());
+  if (!text) return Fail(text.error());
   // The engine's reader stops at the first zero byte: everything after it would be lost.
   if (auto zero = std::find(text->begin(), text->end(), 0); zero != text->end()) {
     return Fail(in_txt + " holds a zero byte at offset " + std::to_string(zero - text->begin()) +
@@ -23,7 +23,7 @@ Result<void> ScrCompile(const std::string& in_txt, const std::string& out_scr) {
 
 Result<void> ScrDecompile(const std::string& in_scr, const std::string& out_txt) {
   auto coded = ReadFileBytes(in_scr);
-  if (!coded) return std::unexpected(coded.error());
+  if (!coded) return Fail(coded.error());
   auto text = HuffmanDecodeAll(*coded);
   if (!text) return Fail(in_scr + ": " + text.error());
   return WriteFileBytes(out_txt, *text);

@@ -80,7 +80,7 @@ namespace {
 Result<void> Convert(const std::string& in, const std::string& out,
                      Result<std::string> (*convert)(std::string_view)) {
   auto bytes = ReadFileBytes(in);
-  if (!bytes) return std::unexpected(bytes.error());
+  if (!bytes) return Fail(bytes.error());
   auto text = convert(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
   if (!text) return Fail(in + ": " + text.error());
   return WriteFileBytes(out, std::span(reinterpret_cast<const uint8_t*>(text->data()), text->size()));
