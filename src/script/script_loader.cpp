@@ -41,8 +41,9 @@ unsigned char At(std::string_view text, size_t pos) {
   return pos < text.size() ? static_cast<unsigned char>(text[pos]) : 0;
 }
 
+// '>' (the window select) is read as a statement too, so that the interpreter sees it.
 bool IsStatementStart(unsigned char c) {
-  return IsAsciiNameChar(c) || c == '^' || c == ':' || c == '$' || c == '%' || c == '!';
+  return IsAsciiNameChar(c) || c == '^' || c == ':' || c == '$' || c == '%' || c == '!' || c == '>';
 }
 
 bool IsTextStart(unsigned char c) {

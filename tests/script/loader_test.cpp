@@ -39,6 +39,8 @@ TEST_F(LoaderTest, LineKinds) {
       {"::START\r\nあ # comment\r\nい\r\n", {"::START", "あ", "い"}},
       // choices may run over several lines; single-byte characters are dropped
       {"::START\r\n/はい/\r\n いいえ # c\r\n//x\r\n%a=1\r\n", {"::START", "/はい/いいえ//", "%a=1"}},
+      // the window select is a statement
+      {"::START\r\n> 2\r\n", {"::START", ">2"}},
       // lines of other kinds read as empty; ::END ends the table
       {"::START\r\n*junk\r\n::END\r\n%a=1\r\n", {"::START", "", "::END"}},
       // a lone LF and no final line end are read as well
