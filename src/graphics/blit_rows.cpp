@@ -64,12 +64,18 @@ const RowKernels& Sse2Kernels() {
 
 const RowKernels& BestKernels() {
   // The blends do most work per byte and gain from the widest registers (AVX-512 measured
-  // fastest on a full frame, then AVX2). Plain copies and fills only move memory, and on the
-  // processors measured 128-bit stores did that fastest.
+  // fastest on a full frame, then AVX2). The members that mostly move memory (saturating add
+  // and subtract, colour merge, copy, fill) were fastest with 256- or 128-bit stores.
   static const RowKernels best = [] {
-    const RowKernels* wide = Avx512Kernels();
-    if (wide == nullptr) wide = Avx2Kernels();
+    const RowKernels* avx2 = Avx2Kernels();
+    const RowKernels* wide = Avx512Kernels() != nullptr ? Avx512Kernels() : avx2;
     RowKernels k = wide != nullptr ? *wide : kSse2;
+    const RowKernels& mover = avx2 != nullptr ? *avx2 : kSse2;
+    k.add_plain = mover.add_plain;
+    k.add_vector = mover.add_vector;
+    k.subtract_plain = mover.subtract_plain;
+    k.subtract_vector = mover.subtract_vector;
+    k.merge_colour = mover.merge_colour;
     k.copy = kSse2.copy;
     k.fill = kSse2.fill;
     return k;
