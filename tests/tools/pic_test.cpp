@@ -171,6 +171,10 @@ TEST_F(PicTool, MaskFromAGreyPicture) {
   EXPECT_EQ(bytes.back(), 255);
   ASSERT_EQ(Run({"pic", "decode", Path("m.msk"), Path("dec")}), 0);
   EXPECT_EQ(ReadPng("dec/m.png").pixels, grey.pixels);
+  // A rule image is a plain 8-bit picture under a .msk name: decoded as the picture it is.
+  ASSERT_EQ(Run({"pic", "encode", "--kind", "8", Path("grey.png"), Path("rule.msk")}), 0);
+  ASSERT_EQ(Run({"pic", "decode", Path("rule.msk"), Path("dec")}), 0);
+  EXPECT_EQ(ReadPng("dec/rule.png").pixels, grey.pixels);
 }
 
 TEST_F(PicTool, RefusalsFailTheCommand) {

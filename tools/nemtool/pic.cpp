@@ -58,7 +58,7 @@ Result<void> WriteBytes(const fs::path& path, std::span<const uint8_t> bytes) {
 
 Result<Bitmap32> LoadPng(const fs::path& path) {
   auto bytes = ReadBytes(path);
-  if (!bytes) return std::unexpected(bytes.error());
+  if (!bytes) return Fail(bytes.error());
   auto picture = DecodePng(*bytes);
   if (!picture) return Fail(path.string() + ": " + picture.error());
   return picture;
@@ -115,7 +115,7 @@ Result<std::vector<AnimRecordSpec>> ReadAnims(const nlohmann::json& j) {
 // Kinds 1, 2 and 3 from a JSON description (see docs/pictures.md).
 Result<std::vector<uint8_t>> EncodeDescribed(int kind, const fs::path& input) {
   auto text = ReadBytes(input);
-  if (!text) return std::unexpected(text.error());
+  if (!text) return Fail(text.error());
   const fs::path folder = input.parent_path();
   try {
     const auto j = nlohmann::json::parse(text->begin(), text->end());
@@ -123,12 +123,12 @@ Result<std::vector<uint8_t>> EncodeDescribed(int kind, const fs::path& input) {
       return Fail(input.string() + " describes kind " + std::to_string(j.at("kind").get<int>()) + ", not " +
                   std::to_string(kind));
     auto records = ReadAnims(j);
-    if (!records) return std::unexpected(records.error());
+    if (!records) return Fail(records.error());
     if (kind == kKindParts) {
       std::vector<PartSpec> parts;
       for (const auto& p : j.at("parts")) {
         auto picture = LoadPng(folder / p.at("png").get<std::string>());
-        if (!picture) return std::unexpected(picture.error());
+        if (!picture) return Fail(picture.error());
         parts.push_back(
             {p.value("x", 0), p.value("y", 0), p.value<uint8_t>("group", 0), std::move(*picture)});
       }
@@ -137,7 +137,7 @@ Result<std::vector<uint8_t>> EncodeDescribed(int kind, const fs::path& input) {
     std::vector<Bitmap32> frames;
     for (const auto& f : j.at("frames")) {
       auto picture = LoadPng(folder / f.get<std::string>());
-      if (!picture) return std::unexpected(picture.error());
+      if (!picture) return Fail(picture.error());
       frames.push_back(std::move(*picture));
     }
     return EncodeFrames(static_cast<uint8_t>(kind), frames, *records);
@@ -148,13 +148,13 @@ Result<std::vector<uint8_t>> EncodeDescribed(int kind, const fs::path& input) {
 
 Result<void> RunEncode(const EncodeOptions& o) {
   auto kind = ParseKind(o.kind);
-  if (!kind) return std::unexpected(kind.error());
+  if (!kind) return Fail(kind.error());
   Result<std::vector<uint8_t>> file = Fail("");
   if (*kind == kKindOpaqueBase || *kind == kKindParts || *kind == kKindFrames) {
     file = EncodeDescribed(*kind, o.input);
   } else {
     auto picture = LoadPng(o.input);
-    if (!picture) return std::unexpected(picture.error());
+    if (!picture) return Fail(picture.error());
     switch (*kind) {
       case kKindPlain24:
         file = EncodePlain24(*picture, o.top_down);
@@ -182,7 +182,7 @@ Result<void> RunEncode(const EncodeOptions& o) {
 
 Result<void> RunDecode(const DecodeOptions& o) {
   auto bytes = ReadBytes(o.input);
-  if (!bytes) return std::unexpected(bytes.error());
+  if (!bytes) return Fail(bytes.error());
   const fs::path input(o.input);
   const std::string extension = Lower(input.extension().string());
   const std::string name = input.stem().string();
@@ -194,7 +194,14 @@ Result<void> RunDecode(const DecodeOptions& o) {
     if (!plain) return Fail(o.input + ": " + plain.error());
     *bytes = std::move(*plain);
   }
-  if (extension == ".msk") {
+  // A .msk name holds either a mask (values right after the header) or, for rule images, a
+  // plain 8-bit picture with its palette.
+  auto looks_like_picture = [](std::span<const uint8_t> file) {
+    auto header = ReadPictureHeader(file);
+    return header && header->kind == kKindPlain8 && header->data_offset >= kBmpHeaderSize + kPaletteBytes &&
+           ParsePicture(file).has_value();
+  };
+  if (extension == ".msk" && !looks_like_picture(*bytes)) {
     if (bytes->size() < kBmpHeaderSize) return Fail(o.input + ": the mask header is incomplete");
     auto header = ReadPictureHeader(*bytes);
     if (!header) return Fail(o.input + ": " + header.error());
