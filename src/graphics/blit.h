@@ -7,11 +7,11 @@
 // drawn either, so no member ever reads or writes outside a buffer.
 //
 // Blends have two arithmetic forms. The plain form works per colour byte with 8-bit weights and
-// handles the alpha byte as each member says; the vector form (16-bit lanes, two pixels a step
-// in the original processor code) halves the weight, shifts by 7, saturates and treats all four
-// bytes alike. The vector form is used when the destination allows it (CBuffer::VectorForm) and
-// the clipped width is even. The two differ by rounding: 255 over 0 at alpha 255 gives 254 in
-// the plain form and 253 in the vector form.
+// handles the alpha byte as each member says; the vector form (the packed 16-bit lane arithmetic
+// of processors with the MMX flag) halves the weight, shifts by 7, saturates and treats all four
+// bytes alike. Saved pictures and screens depend on these exact bytes. The vector form is used when the
+// destination allows it (CBuffer::VectorForm) and the clipped width is even. The two differ by rounding: 255
+// over 0 at alpha 255 gives 254 in the plain form and 253 in the vector form.
 //
 // Colours given as one integer are 0x00BBGGRR (red in the low byte).
 #pragma once
