@@ -24,8 +24,7 @@ bool SystemStartup(CNemBase& nem) {
   nem.persist.LoadReadText();
 
   // A desktop exactly as wide as the game starts in full screen.
-  nem.initial_display_mode = nem.persist.display_mode;
-  if (nem.initial_display_mode == 0 && desktop.width == 1280) nem.initial_display_mode = 1;
+  nem.initial_display_mode = CAppBase::InitialDisplayMode(nem.persist.display_mode, desktop);
 
   nem.text.BuildFontList();
   nem.persist.BuildSlotList();
@@ -40,7 +39,7 @@ void EngineDataStartup(CNemBase& nem) {
 
   nem.screens.Create();
   nem.text.StartFontRenderer();
-  if (nem.initial_display_mode != 0) nem.platform().display().SetDisplayMode(nem.initial_display_mode);
+  if (nem.initial_display_mode != 0) nem.app().StartInDisplayMode(nem.initial_display_mode);
   nem.screens.ClearAll();
 
   nem.images.AllocateBuffers();
