@@ -17,6 +17,7 @@ constexpr std::string_view kDebug = "デバッグ";
 constexpr std::string_view kScriptError = "スクリプトエラー";
 constexpr size_t kMaxMacroDepth = 256;
 constexpr size_t kMaxPositionName = 31;
+constexpr int kMaxStepsPerFrame = 100000;
 
 // Named command numbers; every number not named here is "dummy".
 struct NamedCommand {
@@ -286,8 +287,12 @@ void ScriptEngine::ScriptStep() {
     if (nem_.app().Ticks() - wait_start >= wait_duration || mode == 4 || mode == 8) wait_state = 0;
   }
   if (wait_state != 0 || halted_) return;
+  // The frame step clears the frame toggle before its first step: count the steps of this frame
+  // and end the frame after very many, so a script looping without end leaves the window alive.
+  if (nem_.frame_toggle == 0) steps_this_frame_ = 0;
   nem_.frame_toggle = 1;
   ExecuteStep();
+  if (++steps_this_frame_ >= kMaxStepsPerFrame) nem_.step_again = 0;
 }
 
 // ---- commands and macros --------------------------------------------------------------------

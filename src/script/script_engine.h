@@ -226,6 +226,7 @@ class ScriptEngine {
   std::string caption_;
   std::string step_line_;  // the line being executed (a load may replace the table under it)
   bool halted_ = false;
+  int steps_this_frame_ = 0;
   friend struct ScriptCommands;
 };
 

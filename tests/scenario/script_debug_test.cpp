@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "../support/headless_test.h"
 #include "platform/sjis.h"
 #include "resource/huffman.h"
+#include "support/headless_test.h"
 
 namespace nem::test {
 namespace {
@@ -107,6 +107,22 @@ TEST(ScriptScenario, DebugBoxesFromTextAndCodedScriptsAgree) {
   WriteFile(coded_game / "SCR.AOS", Archive({{"START.SCR", Coded(kStart)}, {"SUB.SCR", Coded(kSub)}}));
   const RunLog coded_run = Play(coded_game);
   EXPECT_EQ(coded_run.records, text_run.records);
+}
+
+}  // namespace
+}  // namespace nem::test
+
+namespace nem::test {
+namespace {
+
+// A script that loops for ever still lets the frame loop go on: the run reaches its time limit
+// (a step bound per frame ends each frame after many steps).
+TEST(ScriptScenario, EndlessLoopDoesNotFreezeTheRun) {
+  TempDir game;
+  WriteFile(game / "txt/START.TXT", Utf8ToSjis("::START\r\nvar%i\r\n^wh(%i>=0)\r\n%i=1\r\n^endw\r\n"));
+  const std::string command = std::string("timeout 60 '") + NEM_BINARY_DIR + "/bin/nem-run' --until 20 '" +
+                              game.path() + "' > /dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
 }  // namespace

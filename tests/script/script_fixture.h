@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "../support/headless_test.h"
 #include "app/app_base.h"
 #include "app/nem_base.h"
 #include "platform/sjis.h"
+#include "support/headless_test.h"
 
 namespace nem::test {
 
