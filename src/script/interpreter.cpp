@@ -587,11 +587,11 @@ void ScriptEngine::WhileEnd(bool is_cont) {
   }
 }
 
-void ScriptEngine::JumpLocal(std::string_view keyword, std::string_view target, bool cut_stack) {
+bool ScriptEngine::JumpLocal(std::string_view keyword, std::string_view target, bool cut_stack) {
   const int line = locals.Find(target);
   if (line < 0) {
     Report(kScriptError, Format("%s のジャンプ先ラベル %s は存在しません。", {keyword, target}));
-    return;
+    return false;
   }
   position_label = std::string(target);
   line_number = line;
@@ -599,6 +599,7 @@ void ScriptEngine::JumpLocal(std::string_view keyword, std::string_view target, 
     const int gsb = FindLastRecord("gsb");
     call_stack.Truncate(gsb >= 0 ? gsb + 1 : 1);
   }
+  return true;
 }
 
 bool ScriptEngine::JumpScript(std::string_view keyword, std::string_view target) {
@@ -690,7 +691,7 @@ void ScriptEngine::ExecuteKeyword(const std::string& line) {
         VarRecord& record = call_stack.Add('*', "jsb");
         record.table->Add('$', "label").s = section_label;
         record.table->Add('%', "line").i = line_number;
-        JumpLocal(name, target, false);
+        if (!JumpLocal(name, target, false)) call_stack.PopBack();  // no call took place
         break;
       }
       case kGo:

@@ -143,7 +143,9 @@ class ScriptEngine {
   // Engine access by name without regard to ASCII case: text or integer, 0 otherwise.
   std::variant<int32_t, std::string> FindScriptValue(std::string_view name, const VarTable& table) const;
   int SetScriptInteger(std::string_view name, int32_t value);
-  // The write or read of the `global` command, also used by the engine for `Mode01`.
+  // The `global` command, also used by the engine for `Mode01`: `value` of type `%`, `!` or `$`
+  // is written (reg := the previous value, or -1 for a new global; the global file is saved);
+  // a value of type 0 reads the global into reg as `type` (-1 when it does not exist).
   void GlobalCommand(char type, std::string_view name, const ScriptArg& value);
   // Re-creates the built-in variables, the named constants and the call stack.
   void ResetTables();
@@ -189,7 +191,7 @@ class ScriptEngine {
   bool SkipBlock(int kind, bool stop_at_branch);
   void LeaveMacros();
   void ReturnFromMacro();
-  void JumpLocal(std::string_view keyword, std::string_view target, bool cut_stack);
+  bool JumpLocal(std::string_view keyword, std::string_view target, bool cut_stack);
   bool JumpScript(std::string_view keyword, std::string_view target);
   void Return();
   int FindLastRecord(std::string_view name) const;

@@ -233,9 +233,7 @@ void Global(CNemBase& nem) {
     }
   }
   if (read) {
-    value = ScriptArg::Int(-1);
-    value.type = type;
-    s.GlobalCommand(type, name, ScriptArg{0, -1, 0.0f, {}});
+    s.GlobalCommand(type, name, ScriptArg{});  // a value without type asks for the stored one
     return;
   }
   s.GlobalCommand(type, name, value);

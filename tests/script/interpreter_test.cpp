@@ -94,10 +94,11 @@ TEST_F(InterpreterTest, JumpTargetsFromStringVariables) {
 }
 
 TEST_F(InterpreterTest, BadJumpsReportAndGoOn) {
-  Run("var%r\n^jp(nowhere)\n^go()\n^go(.NOSECTION)\n^gsb(A234567890123456789012345678901234)\n%r=1\n");
+  Run("var%r\n^jp(nowhere)\n^go()\n^go(.NOSECTION)\n^gsb(A234567890123456789012345678901234)\n^jsb(none)\n"
+      "%r=1\n");
   EXPECT_EQ(Int("r"), 1);
   const auto boxes = Boxes();
-  ASSERT_EQ(boxes.size(), 4u);
+  ASSERT_EQ(boxes.size(), 5u);
   EXPECT_EQ(boxes[0], "スクリプトエラー|^jp のジャンプ先ラベル nowhere は存在しません。");
   EXPECT_EQ(boxes[1], "スクリプトエラー|^go のジャンプ先指定が間違っています。");
   EXPECT_EQ(script().call_stack.size(), 1u);
