@@ -8,35 +8,10 @@
 #include "graphics/image_png.h"
 #include "platform/sjis.h"
 #include "support/headless_test.h"
+#include "support/test_pictures.h"
 
 namespace nem {
 namespace {
-
-// A plain 24-bit picture of one colour (0xRRGGBB), bottom-up rows padded to four bytes.
-std::string Solid24(int32_t w, int32_t h, uint32_t rgb) {
-  std::string s(54, '\0');
-  auto put = [&](size_t at, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
-  };
-  s[0] = 'B';
-  s[1] = 'M';
-  put(10, 54, 4);
-  put(14, 40, 4);
-  put(18, static_cast<uint32_t>(w), 4);
-  put(22, static_cast<uint32_t>(h), 4);
-  put(26, 1, 2);
-  put(28, 24, 2);
-  const int32_t row = (w * 3 + 3) & ~3;
-  std::string pixels(static_cast<size_t>(row) * h, '\0');
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      char* p = &pixels[static_cast<size_t>(y) * row + x * 3];
-      p[0] = static_cast<char>(rgb);
-      p[1] = static_cast<char>(rgb >> 8);
-      p[2] = static_cast<char>(rgb >> 16);
-    }
-  return s + pixels;
-}
 
 // Runs the game in `dir` and returns the picture presented before `ms`.
 Bitmap32 ShotAt(const test::TempDir& dir, int ms) {
@@ -66,8 +41,8 @@ TEST(SceneShots, FillWithoutBackgroundShowsItsColour) {
 
 TEST(SceneShots, CentredSpriteAndNarrowBackground) {
   test::TempDir game;
-  test::WriteFile(game / "GRP/narrow.bmp", Solid24(1024, 720, 0x00FF00));
-  test::WriteFile(game / "GRP/card.bmp", Solid24(400, 100, 0xFF0000));
+  test::WriteFile(game / "GRP/narrow.bmp", test::Solid24(1024, 720, 0x00FF00));
+  test::WriteFile(game / "GRP/card.bmp", test::Solid24(400, 100, 0xFF0000));
   test::WriteFile(game / "txt/START.TXT",
                   Utf8ToSjis("::START\r\nspr(4)\r\nch(1,6,1)\r\nbgon(\"narrow\",0,0)\r\n"
                              "chon(1,\"card\",CENTER,300,0,0)\r\nud(0)\r\nwait(5000)\r\n::END\r\n"));
