@@ -13,10 +13,10 @@ namespace {
 
 constexpr int kFirstInner = 256;
 constexpr int kLastInner = 510;
-// 14 bits: four lookups fit the 56 bits a refill guarantees, and most pairs of picture codes
-// (about 7 bits each) come out of one lookup.
+// 14 bits: many pairs of picture codes (about 7 bits each) come out of one lookup, and the
+// one-byte length table on the decoding chain (16 KiB) still fits the first-level cache.
 constexpr int kTableBits = 14;
-static_assert(std::endian::native == std::endian::little, "the pair store writes two bytes at once");
+static_assert(std::endian::native == std::endian::little, "the run store writes four bytes at once");
 constexpr uint32_t kLongCode = 0x80000000u;  // table entry: code longer than kTableBits, walk on
 
 // MSB-first reader over a bounded span. `bits_` holds `count_` valid bits, left-aligned; the bits
@@ -74,7 +74,7 @@ class Decoder {
     if (!ReadNode(root_)) return Fail("Huffman stream ends inside its code tree");
     if (root_ >= kFirstInner) {
       Fill(root_, 0, 0);
-      BuildPairs();
+      BuildRuns();
     }
     return {};
   }
@@ -92,33 +92,50 @@ class Decoder {
 
   Result<size_t> DecodeRest(uint8_t* out, uint8_t* const end, size_t size) {
     const uint32_t* const table = table_.data();
-    const uint32_t* const pairs = pairs_.data();
+    const uint8_t* const lengths = lengths_.data();
+    const uint32_t* const runs = runs_.data();
     for (;;) {
       // Fast path on local copies of the reader's state: stores through `out` (a byte pointer)
-      // may alias anything, so members would be reloaded after every byte. After a refill at
-      // least 56 bits are loaded, enough for four table hits of at most 12 bits each, and every
-      // hit of the pair table yields one or two bytes.
+      // may alias anything, so members would be reloaded after every byte.
+      //
+      // The speed limit is the chain lookup -> shift -> lookup, so the table on that chain holds
+      // only the bits to consume (one byte per entry, small enough to stay in the first-level
+      // cache); the decoded bytes come from a second table whose loads run beside the chain.
+      // Each round refills once and makes three lookups of at most kTableBits bits. The round
+      // starts with at least kTableBits bits loaded, so its first index is taken before the
+      // refill's bits are merged in and the refill load overlaps that lookup.
       uint64_t bits = in_.bits_;
       int count = in_.count_;
       const uint8_t* p = in_.p_;
       const uint8_t* const in_end = in_.end_;
-      while (end - out >= 8 && in_end - p >= 8) {
+      if (count < kTableBits && in_end - p >= 8) {
         uint64_t v;
         std::memcpy(&v, p, 8);
         bits |= __builtin_bswap64(v) >> count;
         p += (63 - count) >> 3;
         count |= 56;
-        int k = 0;
-        for (; k < 4; ++k) {
-          const uint32_t e = pairs[bits >> (64 - kTableBits)];
-          if (e & kLongCode) break;
-          const uint16_t two = static_cast<uint16_t>(e >> 8);
-          std::memcpy(out, &two, 2);  // little-endian: the first byte lands first
-          out += (e >> 6) & 3;
-          bits <<= (e & 63);
-          count -= static_cast<int>(e & 63);
+      }
+      // Each lookup stores four bytes and keeps up to three: 16 bytes of room cover a round.
+      while (count >= kTableBits && end - out >= 16 && in_end - p >= 8) {
+        uint32_t index = static_cast<uint32_t>(bits >> (64 - kTableBits));
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        bits |= __builtin_bswap64(v) >> count;
+        p += (63 - count) >> 3;
+        count |= 56;
+        int step = 0;
+        for (;;) {
+          const uint32_t len = lengths[index];
+          if (len == 0) break;  // a code longer than the table: the general path walks it
+          const uint32_t run = runs[index];
+          std::memcpy(out, &run, 4);  // little-endian: the first byte lands first
+          out += run >> 24;
+          bits <<= len;
+          count -= static_cast<int>(len);
+          if (++step == 3) break;
+          index = static_cast<uint32_t>(bits >> (64 - kTableBits));
         }
-        if (k < 4) break;
+        if (step < 3) break;
       }
       in_.bits_ = bits;
       in_.count_ = count;
@@ -178,24 +195,26 @@ class Decoder {
     }
   }
 
-  // Pair table entries: bits used | bytes (1 or 2) << 6 | first byte << 8 | second byte << 16;
-  // two bytes when both codes lie wholly inside the kTableBits looked at.
-  void BuildPairs() {
+  // For each kTableBits-bit window: the codes (up to three) that lie wholly inside it, as their
+  // total length in lengths_ (0 when the first code is longer than the window) and their bytes
+  // in runs_: first | second << 8 | third << 16 | count << 24.
+  void BuildRuns() {
     constexpr uint32_t kMask = (1u << kTableBits) - 1;
     for (uint32_t i = 0; i <= kMask; ++i) {
-      const uint32_t first = table_[i];
-      if (first & kLongCode) {
-        pairs_[i] = first;
-        continue;
+      uint32_t used = 0;
+      uint32_t run = 0;
+      int n = 0;
+      while (n < 3) {
+        const uint32_t e = table_[(i << used) & kMask];
+        if (e & kLongCode) break;
+        const uint32_t len = e >> 8;
+        if (used + len > kTableBits) break;
+        run |= (e & 0xFF) << (8 * n);
+        used += len;
+        ++n;
       }
-      const uint32_t len0 = first >> 8;
-      const uint32_t second = table_[(i << len0) & kMask];
-      const uint32_t len1 = second >> 8;
-      if (!(second & kLongCode) && len0 + len1 <= kTableBits) {
-        pairs_[i] = (len0 + len1) | 2u << 6 | (first & 0xFF) << 8 | (second & 0xFF) << 16;
-      } else {
-        pairs_[i] = len0 | 1u << 6 | (first & 0xFF) << 8;
-      }
+      lengths_[i] = static_cast<uint8_t>(used);
+      runs_[i] = run | static_cast<uint32_t>(n) << 24;
     }
   }
 
@@ -217,7 +236,8 @@ class Decoder {
   int root_ = 0;
   int16_t child_[kLastInner - kFirstInner + 1][2] = {};
   std::array<uint32_t, 1u << kTableBits> table_{};
-  std::array<uint32_t, 1u << kTableBits> pairs_{};
+  std::array<uint8_t, 1u << kTableBits> lengths_{};
+  std::array<uint32_t, 1u << kTableBits> runs_{};
 };
 
 uint32_t ReadSize(std::span<const uint8_t> coded) {
