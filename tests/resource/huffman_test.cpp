@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -35,6 +38,108 @@ std::vector<uint8_t> Skewed(size_t n, double p, uint32_t seed) {
   std::vector<uint8_t> out(n);
   for (auto& b : out) b = static_cast<uint8_t>(std::min(dist(rng), 255));
   return out;
+}
+
+// The coding read the plain way: one bit at a time through an explicit tree. Gives nothing when
+// the stream ends early.
+std::optional<std::vector<uint8_t>> ReferenceDecode(const std::vector<uint8_t>& coded) {
+  if (coded.size() < 4) return std::nullopt;
+  const uint32_t size = coded[0] | coded[1] << 8 | coded[2] << 16 | static_cast<uint32_t>(coded[3]) << 24;
+  if (size == 0) return std::vector<uint8_t>{};
+  size_t pos = 32;
+  const size_t total = coded.size() * 8;
+  auto bit = [&]() -> int {
+    if (pos >= total) return -1;
+    const int b = (coded[pos / 8] >> (7 - pos % 8)) & 1;
+    ++pos;
+    return b;
+  };
+  std::vector<std::array<int, 2>> inner;  // children: value, or 256 + inner index
+  std::function<int()> node = [&]() -> int {
+    const int b = bit();
+    if (b < 0) return -1;
+    if (b == 0) {
+      int v = 0;
+      for (int i = 0; i < 8; ++i) {
+        const int c = bit();
+        if (c < 0) return -1;
+        v = v << 1 | c;
+      }
+      return v;
+    }
+    if (inner.size() == 255) return 0;
+    const int self = static_cast<int>(inner.size());
+    inner.push_back({});
+    const int zero = node();
+    if (zero < 0) return -1;
+    const int one = node();
+    if (one < 0) return -1;
+    inner[self] = {zero, one};
+    return 256 + self;
+  };
+  const int root = node();
+  if (root < 0) return std::nullopt;
+  if (root < 256) return std::vector<uint8_t>(size, static_cast<uint8_t>(root));
+  std::vector<uint8_t> out;
+  while (out.size() < size) {
+    int n = root;
+    while (n >= 256) {
+      const int b = bit();
+      if (b < 0) return std::nullopt;
+      n = inner[n - 256][b];
+    }
+    out.push_back(static_cast<uint8_t>(n));
+  }
+  return out;
+}
+
+// Random trees of every shape the format allows (shallow, deep beyond the lookup table, over
+// the inner-node limit), followed by random code bits that lean to one branch or not, with
+// random unpacked sizes and stream lengths: the decoder agrees with the reference on every
+// byte and on every failure.
+TEST(HuffmanTest, AgreesWithABitByBitReference) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 400; ++round) {
+    const int shape = round % 4;
+    const double lean = std::uniform_real_distribution<double>(0.5, 0.97)(rng);
+    const uint32_t size = rng() % 4 == 0 ? rng() % 16 : rng() % 20000;
+    Bits s(size);
+    int inner = 0;
+    std::function<void(int)> tree = [&](int depth) {
+      double p_inner = shape == 0   ? 0.9 - 0.1 * depth     // shallow, short codes
+                       : shape == 1 ? 0.97 - 0.015 * depth  // long codes past the table
+                       : shape == 2 ? 0.75                  // mostly runs into the inner-node limit
+                                    : 0.6;
+      if (shape == 1 && depth < 24 && (rng() & 1)) p_inner = 1.0;
+      if (inner < 300 && std::uniform_real_distribution<double>(0, 1)(rng) < p_inner) {
+        s.Put(1, 1);
+        ++inner;
+        if (inner > 255) return;  // the decoder makes this a leaf 0 and reads no more here
+        tree(depth + 1);
+        tree(depth + 1);
+      } else {
+        s.Leaf(static_cast<uint8_t>(rng()));
+      }
+    };
+    tree(0);
+    const size_t data_bytes = rng() % 3 == 0 ? rng() % 64 : size * (1 + rng() % 3);
+    std::bernoulli_distribution one(rng() & 1 ? lean : 1 - lean);
+    for (size_t i = 0; i < data_bytes * 8; ++i) s.Put(one(rng) ? 1 : 0, 1);
+
+    const auto want = ReferenceDecode(s.bytes);
+    auto all = HuffmanDecodeAll(s.bytes);
+    ASSERT_EQ(all.has_value(), want.has_value()) << round;
+    std::vector<uint8_t> exact(size + 3, 0xEE);  // bytes past the unpacked size stay untouched
+    auto n = HuffmanDecode(s.bytes, exact);
+    ASSERT_EQ(n.has_value(), want.has_value()) << round;
+    for (size_t i = size; i < exact.size(); ++i) ASSERT_EQ(exact[i], 0xEE) << round;
+    if (!want) continue;
+
+    EXPECT_EQ(*all, *want) << round;
+    EXPECT_EQ(*n, size);
+    exact.resize(size);
+    EXPECT_EQ(exact, *want) << round;
+  }
 }
 
 TEST(HuffmanTest, RoundTrips) {
