@@ -4,9 +4,11 @@
 
 #include "app/nem_base.h"
 #include "graphics/blit.h"
+#include "graphics/dirty_rect.h"
 #include "graphics/draw_rect.h"
 #include "graphics/image_record.h"
 #include "graphics/scene.h"
+#include "graphics/sprite.h"
 #include "platform/sjis.h"
 
 namespace nem {
@@ -14,6 +16,7 @@ namespace nem {
 namespace {
 
 constexpr int32_t kW = 1280, kH = 720;
+constexpr platform::Rect kWholeScreen{0, 0, kW, kH};
 
 void CopyScreen(VirtualScreen& from, VirtualScreen& to) {
   BlitCopy(from.buffer(), to.buffer(), 0, 0, kW, kH, 0, 0);
@@ -39,6 +42,8 @@ void Scene::FinishScene() {
   if (nem_.looks.RasterActive()) {
     nem_.looks.DrawRaster(scene, back);
     nem_.looks.StepRaster();
+  } else if (clip_) {
+    BlitCopy(scene, back, clip_->left, clip_->top, clip_->Width(), clip_->Height(), clip_->left, clip_->top);
   } else {
     BlitCopy(scene, back, 0, 0, kW, kH, 0, 0);
   }
@@ -52,6 +57,7 @@ void Scene::DrawWeatherAndOverlay(CBuffer& target, bool advance) {
 }
 
 void Scene::RedrawAllSprites() {
+  composed_ = false;
   if (!HasTable()) return;
   const int n = SpriteCount();
   bool system_seen = false;
@@ -93,7 +99,117 @@ void Scene::RedrawAllSprites() {
   if (!normal_drawn) DrawWeatherAndOverlay(back, true);
 }
 
+Scene::ComposeStamp Scene::TakeStamp() const {
+  ComposeStamp st;
+  st.sprites.reserve(sprites_.size());
+  for (const auto& p : sprites_) {
+    const ImageRecord& s = *p;
+    ComposeStamp::SpriteState t;
+    if (s.HasPicture()) {
+      t.name = s.name;
+      t.kind = s.kind;
+      t.x = s.x;
+      t.y = s.y;
+      t.width = s.width;
+      t.height = s.height;
+      t.frame = s.frame;
+      t.strip = s.strip;
+      t.blend = s.blend;
+      t.pixels = s.kind == 8 || s.kind == -8 ? static_cast<const void*>(s.indices.data()) : s.pixels.data();
+      t.size = s.kind == 8 || s.kind == -8 ? s.indices.size() : s.pixels.size();
+    }
+    t.layer = s.layer;
+    st.sprites.push_back(std::move(t));
+  }
+  for (ScriptButton& b : nem_.buttons.buttons()) {
+    if (!b.HasPicture() || b.state == 3) continue;
+    const ImageRecord& p = b.picture;
+    st.buttons.push_back({p.name, b.caption, p.x, p.y, p.width, p.height, b.state});
+  }
+  st.fill = fill_colour;
+  st.vector_form = nem_.screens.scene().buffer().VectorForm();
+  st.plain = PlainComposition();
+  return st;
+}
+
+bool Scene::PlainComposition() const {
+  if (nem_.looks.RasterActive() || nem_.looks.OverlayActive()) return false;
+  if (nem_.text.AnyWindowShown() || nem_.text.CurrentWindowOpen()) return false;
+  if (nem_.script.wait_state == 0x80000000u || nem_.script.play_mode == 3) return false;
+  for (ScriptGauge& g : nem_.buttons.gauges())
+    if (g.shown == 1) return false;
+  Screens& screens = nem_.screens;
+  return &screens.presentation_source() == &screens.front();
+}
+
+bool Scene::PartialRect(platform::Rect& rect) const {
+  // The background must be written whole before anything is drawn over it, so that no pixel
+  // depends on what the screen held before.
+  const ImageRecord& bg = *sprites_[0];
+  if (bg.HasPicture() && (bg.kind != 24 || bg.layer < 0)) return false;
+  auto drawn = [&](int i) {
+    const ImageRecord& s = *sprites_[i];
+    return s.HasPicture() && s.layer >= 0 && (i == 0 || s.layer == 0);
+  };
+  platform::Rect d;
+  bool any = false;
+  for (int i = 0; i < SpriteCount(); ++i) {
+    const ImageRecord& s = *sprites_[i];
+    if (!drawn(i) || !IsAnimated(s)) continue;
+    any = true;
+    d = Union(d, {s.x, s.y, s.x + s.width, s.y + s.height});
+    if (s.kind == 2)
+      for (const GroupRecord& g : s.groups)
+        d = Union(d, {s.x + g.x, s.y + g.y, s.x + g.x + g.width, s.y + g.y + g.height});
+  }
+  if (!any) return false;
+  d = Intersect(d, kWholeScreen);
+  if (d.Empty()) {
+    rect = {};
+    return true;
+  }
+  // Still pictures cut to the rectangle must keep the arithmetic form of their whole blit.
+  for (bool widened = true; widened;) {
+    widened = false;
+    for (int i = 0; i < SpriteCount(); ++i) {
+      const ImageRecord& s = *sprites_[i];
+      BlitSpan b;
+      if (!drawn(i) || IsAnimated(s) || !StillSpriteBlit(s, s.x, s.y, s.frame, s.strip, b)) continue;
+      if (KeepParity(b, d, kW, kH)) widened = true;
+    }
+  }
+  // Buttons stay as they are on the back screen; they must lie outside the rectangle.
+  for (ScriptButton& b : nem_.buttons.buttons()) {
+    if (!b.HasPicture() || b.state == 3) continue;
+    if (b.state != 0) return false;
+    const ImageRecord& p = b.picture;
+    if (!Intersect(d, {p.x, p.y, p.x + p.width, p.y + p.height}).Empty()) return false;
+  }
+  rect = d;
+  return true;
+}
+
+void Scene::ComposePartial(const platform::Rect& rect) {
+  CBuffer& back = nem_.screens.back().buffer();
+  clip_ = &rect;
+  if (!sprites_[0]->HasPicture())
+    BlitFill(nem_.screens.scene().buffer(), rect.left, rect.top, rect.Width(), rect.Height(), fill_colour);
+  for (int i = 0; i < SpriteCount(); ++i) {
+    ImageRecord& s = *sprites_[i];
+    if (!s.HasPicture() || s.layer < 0 || (i != 0 && s.layer != 0)) continue;
+    DrawSprite(s, i, s.x, s.y, back, s.frame, s.strip, 255, true);
+  }
+  clip_ = nullptr;
+  BlitCopy(back, nem_.screens.front().buffer(), rect.left, rect.top, rect.Width(), rect.Height(), rect.left,
+           rect.top);
+  nem_.text.RestoreWindowLayer();
+  update_rect_ = rect;
+}
+
 bool Scene::IdleUpdate() {
+  const bool was_composed = composed_;
+  composed_ = false;
+  update_rect_ = kWholeScreen;
   if (nem_.script.transition_mark != 0 || !HasTable()) return false;
   bool animated = false;
   for (const auto& s : sprites_)
@@ -101,6 +217,21 @@ bool Scene::IdleUpdate() {
   const bool raster = nem_.looks.RasterActive(), overlay = nem_.looks.OverlayActive();
   if (!animated && !raster && !overlay) return false;
   if (nem_.script.picture_change != 0) return false;
+
+  in_idle_ = true;
+  ComposeStamp stamp;
+  if (animated) {
+    stamp = TakeStamp();
+    platform::Rect rect;
+    // Nothing but the animation moved since the previous composition: only the animated
+    // sprites' rectangle changes.
+    if (was_composed && stamp.plain && stamp == stamp_ && PartialRect(rect)) {
+      ComposePartial(rect);
+      in_idle_ = false;
+      composed_ = true;
+      return true;
+    }
+  }
 
   CBuffer& back = nem_.screens.back().buffer();
   const bool window_open = nem_.text.CurrentWindowOpen();
@@ -135,22 +266,39 @@ bool Scene::IdleUpdate() {
     FinishScene();
     draw_system_sprites();
   }
+  // The back screen was rebuilt from the scene, so the script buttons go on it again.
+  nem_.buttons.Draw(back);
   CopyScreen(nem_.screens.back(), nem_.screens.front());
   nem_.buttons.DrawGauges(nem_.screens.front().buffer());
   nem_.text.RestoreWindowLayer();
+  in_idle_ = false;
+  if (animated) {
+    // The buttons' states were reset by drawing them.
+    stamp_ = TakeStamp();
+    composed_ = true;
+  }
   return true;
 }
 
 bool Scene::StepEffects() {
+  update_rect_ = kWholeScreen;
   bool changed = false;
-  if (IsIdleEffect(effects.CurrentEffect())) changed = IdleUpdate();
-  if (TransitionStep()) changed = true;
+  if (IsIdleEffect(effects.CurrentEffect()))
+    changed = IdleUpdate();
+  else
+    composed_ = false;
+  if (TransitionStep()) {
+    changed = true;
+    update_rect_ = kWholeScreen;
+  }
   return changed;
 }
 
 void Scene::ScreenUpdate() {
   CUBitBlt blt(nem_.screens);
-  if (StepEffects()) blt.Add(0, 0, 0, 0, kW, kH);
+  if (StepEffects() && !update_rect_.Empty())
+    blt.Add(update_rect_.left, update_rect_.top, update_rect_.left, update_rect_.top, update_rect_.Width(),
+            update_rect_.Height());
   nem_.text.AnimatePrompt();
 }
 
@@ -159,6 +307,7 @@ bool Scene::TransitionStep() {
   // The cut; until the other transitions are written they end as a cut too, so the new
   // picture still reaches the screen.
   if (e < effect::kCut || e > 37) return false;
+  composed_ = false;
   CopyScreen(nem_.screens.back(), nem_.screens.window());
   CopyScreen(nem_.screens.back(), nem_.screens.front());
   nem_.text.RedrawOpenWindowText();
@@ -177,6 +326,7 @@ void Scene::EndTransition() {
 }
 
 void Scene::Ud(int32_t type, int32_t d, std::string_view rule_name) {
+  composed_ = false;
   nem_.script.picture_change = 0;
   nem_.script.transition_mark = 0;
   int32_t effect = effect::kCut;

@@ -40,6 +40,7 @@ const ImageRecord* Scene::Sprite(int number) const {
 }
 
 void Scene::CreateTable(int count) {
+  composed_ = false;
   if (count <= 0) return;
   std::vector<std::unique_ptr<ImageRecord>> table;
   table.reserve(count);
@@ -48,6 +49,7 @@ void Scene::CreateTable(int count) {
 }
 
 void Scene::ResetSprites() {
+  composed_ = false;
   for (auto& sprite : sprites_) {
     sprite->name.clear();
     sprite->x = 0;
@@ -65,6 +67,7 @@ void Scene::HoverUpdate() {
 }
 
 bool Scene::Configure(int number, int item, int32_t v1, int32_t v2) {
+  composed_ = false;
   const bool all = number == -1;
   if (!all && !Sprite(number)) return false;
   const int first = all ? 1 : number;
@@ -114,6 +117,7 @@ void Scene::CopyBackToWindow() {
 
 void Scene::ShowCharacter(int number, int32_t x_code, std::string_view name, int32_t y, int32_t frame,
                           int32_t strip) {
+  composed_ = false;
   ImageRecord* s = Sprite(number);
   if (!s) return;
   if (s->layer == 3) {
@@ -144,6 +148,7 @@ void Scene::ShowCharacter(int number, int32_t x_code, std::string_view name, int
 }
 
 void Scene::HideCharacter(int number) {
+  composed_ = false;
   if (number != -1 && !Sprite(number)) return;
   if (AnyAnimatedKind13()) CopyBackToWindow();
   if (number != -1) {
@@ -155,6 +160,7 @@ void Scene::HideCharacter(int number) {
 }
 
 void Scene::ShowBackground(std::string_view name, int32_t x, int32_t y, bool event_picture) {
+  composed_ = false;
   ImageRecord* s = Sprite(0);
   if (!s) return;
   if (IsAnimated(*s)) CopyBackToWindow();
@@ -173,6 +179,7 @@ void Scene::ShowBackground(std::string_view name, int32_t x, int32_t y, bool eve
 }
 
 void Scene::HideBackground() {
+  composed_ = false;
   ImageRecord* s = Sprite(0);
   if (!s) return;
   if (AnyAnimatedKind13()) CopyBackToWindow();
@@ -245,6 +252,7 @@ SpriteSaveFields ReadSpriteSaveBlock(const SpriteSaveBlock& block) {
 }
 
 void Scene::RestoreSprite(int number, const SpriteSaveFields& f) {
+  composed_ = false;
   ImageRecord* s = Sprite(number);
   if (!s) return;
   s->name.clear();

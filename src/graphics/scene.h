@@ -11,6 +11,7 @@
 
 #include "graphics/effect_queue.h"
 #include "graphics/image_record.h"
+#include "platform/platform.h"
 
 namespace nem {
 
@@ -87,6 +88,9 @@ class Scene {
   void RedrawAllSprites();
   bool StepEffects();
   bool IdleUpdate();
+  // Forgets that the screens hold the last periodic composition, so the next one redraws all
+  // of them. For code that draws onto the scene, back or front screen by other means.
+  void InvalidateComposition() { composed_ = false; }
 
   // ---- transitions ----------------------------------------------------------------------------
   // The `ud` command: keeps the old picture, composes the new one and starts the transition.
@@ -113,9 +117,47 @@ class Scene {
   bool TransitionStep();
   void EndTransition();
   void AdvanceAnimation(ImageRecord& record);
+  // What the periodic composition depends on besides the animation positions; when it is the
+  // same as at the previous composition, only the animated sprites' rectangle is redrawn.
+  struct ComposeStamp {
+    struct SpriteState {
+      std::string name;
+      int kind = 0;
+      int32_t x = 0, y = 0, width = 0, height = 0, frame = 0, strip = 0, layer = 0, blend = 0;
+      const void* pixels = nullptr;
+      size_t size = 0;
+      bool operator==(const SpriteState&) const = default;
+    };
+    struct ButtonState {
+      std::string name, caption;
+      int32_t x = 0, y = 0, width = 0, height = 0, state = 0;
+      bool operator==(const ButtonState&) const = default;
+    };
+    std::vector<SpriteState> sprites;
+    std::vector<ButtonState> buttons;
+    uint32_t fill = 0;
+    bool vector_form = false;
+    bool plain = false;
+    bool operator==(const ComposeStamp&) const = default;
+  };
+  ComposeStamp TakeStamp() const;
+  // Whether nothing outside the sprites and buttons takes part in the composition now: no raster,
+  // overlay, gauge or message window, presentation from the front screen.
+  bool PlainComposition() const;
+  // The rectangle the partial update redraws, or false when it must redraw everything.
+  bool PartialRect(platform::Rect& rect) const;
+  void ComposePartial(const platform::Rect& rect);
 
   CNemBase& nem_;
   std::vector<std::unique_ptr<ImageRecord>> sprites_;
+  // The screens hold what the previous periodic composition made of `stamp_`.
+  bool composed_ = false;
+  ComposeStamp stamp_;
+  bool in_idle_ = false;
+  // While set, still pictures are drawn only inside it.
+  const platform::Rect* clip_ = nullptr;
+  // What the last update changed on the front screen.
+  platform::Rect update_rect_;
 };
 
 }  // namespace nem

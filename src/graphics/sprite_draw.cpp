@@ -4,6 +4,7 @@
 
 #include "app/nem_base.h"
 #include "graphics/blit.h"
+#include "graphics/dirty_rect.h"
 #include "graphics/image_record.h"
 #include "graphics/scene.h"
 #include "graphics/sprite.h"
@@ -42,22 +43,22 @@ bool Covers(int32_t x, int32_t y, int32_t w, int32_t h) {
 
 // Blend modes of 32-bit pictures (kinds 32, 3 and the parts of kind 2).
 void Draw32(const CBuffer& src, CBuffer& dst, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sy,
-            int blend, int32_t opacity) {
+            int blend, int32_t opacity, int32_t sx = 0) {
   switch (blend) {
     case 1:
-      BlitAdd(src, dst, x, y, w, h, 0, sy);
+      BlitAdd(src, dst, x, y, w, h, sx, sy);
       break;
     case 2:
-      BlitSilhouette(src, dst, x, y, w, h, 0, sy, 0, 0, 0);
+      BlitSilhouette(src, dst, x, y, w, h, sx, sy, 0, 0, 0);
       break;
     case 3:
-      BlitSilhouette(src, dst, x, y, w, h, 0, sy, 255, 255, 255);
+      BlitSilhouette(src, dst, x, y, w, h, sx, sy, 255, 255, 255);
       break;
     case 4:
-      BlitSubtract(src, dst, x, y, w, h, 0, sy);
+      BlitSubtract(src, dst, x, y, w, h, sx, sy);
       break;
     default:
-      BlitAlphaOpacity(src, dst, x, y, w, h, 0, sy, opacity);
+      BlitAlphaOpacity(src, dst, x, y, w, h, sx, sy, opacity);
       break;
   }
 }
@@ -72,8 +73,19 @@ void StillFrame(const ImageRecord& s, int32_t frame, int32_t strip, int32_t& fra
 
 }  // namespace
 
+bool StillSpriteBlit(const ImageRecord& s, int32_t x, int32_t y, int32_t frame, int32_t strip,
+                     BlitSpan& out) {
+  if (s.kind != 24 && s.kind != 32 && s.kind != 8 && s.kind != -8) return false;
+  int32_t fh = 0, row = 0;
+  StillFrame(s, frame, strip, fh, row);
+  out = BlitSpan{x, y, s.width, fh, 0, row, s.width, s.height};
+  return true;
+}
+
 void Scene::DrawSprite(ImageRecord& s, int number, int32_t x, int32_t y, CBuffer& target, int32_t frame,
                        int32_t strip, int32_t opacity, bool scene_flag) {
+  // Drawn from outside the periodic update: the screens no longer hold only what it composed.
+  if (!in_idle_) composed_ = false;
   opacity = std::clamp(opacity, 0, 255);
   CBuffer& back = nem_.screens.back().buffer();
   const bool to_back = &target == &back;
@@ -82,44 +94,55 @@ void Scene::DrawSprite(ImageRecord& s, int number, int32_t x, int32_t y, CBuffer
   const int32_t w = s.width;
   const size_t plane = static_cast<size_t>(std::max<int32_t>(w, 0)) * std::max<int32_t>(s.height, 0);
   const int* mmx = dst.mmx();
+  // A partial update draws still pictures only inside its rectangle.
+  auto cut = [&](BlitSpan& b) { return !clip_ || CutToClip(b, *clip_, dst.width(), dst.height()); };
+  auto fill_black = [&] {
+    if (clip_)
+      BlitFill(dst, clip_->left, clip_->top, clip_->Width(), clip_->Height(), 0);
+    else
+      BlitFill(dst, 0, 0, dst.width(), dst.height(), 0);
+  };
 
   switch (s.kind) {
     case 24: {
-      int32_t fh = 0, row = 0;
-      StillFrame(s, frame, strip, fh, row);
+      BlitSpan b;
+      StillSpriteBlit(s, x, y, frame, strip, b);
       if (s.pixels.size() < plane) break;
       CBuffer src;
       src.Wrap(w, 32, s.height, s.pixels.data(), mmx);
-      const bool covers = Covers(x, y, w, fh);
-      if (number == 0 && (!covers || opacity != 255)) BlitFill(dst, 0, 0, dst.width(), dst.height(), 0);
+      const bool covers = Covers(x, y, w, b.height);
+      if (number == 0 && (!covers || opacity != 255)) fill_black();
+      if (covers && s.blend == 1 && number == 0) fill_black();
+      if (!cut(b)) break;
       if (covers && s.blend == 1) {
-        if (number == 0) BlitFill(dst, 0, 0, dst.width(), dst.height(), 0);
-        BlitAdd(src, dst, x, y, w, fh, 0, row);
+        BlitAdd(src, dst, b.dx, b.dy, b.width, b.height, b.sx, b.sy);
       } else if (opacity == 255) {
-        BlitCopy(src, dst, x, y, w, fh, 0, row);
+        BlitCopy(src, dst, b.dx, b.dy, b.width, b.height, b.sx, b.sy);
       } else {
-        BlitOpacity(src, dst, x, y, w, fh, 0, row, opacity);
+        BlitOpacity(src, dst, b.dx, b.dy, b.width, b.height, b.sx, b.sy, opacity);
       }
       break;
     }
     case 32: {
-      int32_t fh = 0, row = 0;
-      StillFrame(s, frame, strip, fh, row);
+      BlitSpan b;
+      StillSpriteBlit(s, x, y, frame, strip, b);
       if (s.pixels.size() < plane) break;
       CBuffer src;
       src.Wrap(w, 32, s.height, s.pixels.data(), mmx);
-      Draw32(src, dst, x, y, w, fh, row, s.blend, opacity);
+      if (!cut(b)) break;
+      Draw32(src, dst, b.dx, b.dy, b.width, b.height, b.sy, s.blend, opacity, b.sx);
       break;
     }
     case 8:
     case -8: {
-      int32_t fh = 0, row = 0;
-      StillFrame(s, frame, strip, fh, row);
+      BlitSpan b;
+      StillSpriteBlit(s, x, y, frame, strip, b);
       if (s.indices.size() < plane || s.palette.size() < kPaletteBytes) break;
       if (s.kind == -8 && s.alpha.size() < plane) break;
       IndexedPicture pic{s.indices.data(), s.palette.data(), s.kind == -8 ? s.alpha.data() : nullptr, w,
                          s.height};
-      BlitIndices(pic, dst, x, y, w, fh, 0, row);
+      if (!cut(b)) break;
+      BlitIndices(pic, dst, b.dx, b.dy, b.width, b.height, b.sx, b.sy);
       break;
     }
     case 1: {
