@@ -64,6 +64,78 @@ class BitReader {
   int count_ = 0;
 };
 
+// The reader's state as the fast decoding loop keeps it in registers.
+struct FastCursor {
+  uint64_t bits;
+  const uint8_t* p;
+  const uint8_t* in_end;
+  uint8_t* out;
+  int count;
+};
+
+// Decodes while at least 8 input bytes and 16 bytes of output room remain, and stops before a
+// code longer than the table. Works on local copies of the state: stores through `out` (a byte
+// pointer) may alias anything, so fields would be reloaded after every byte.
+//
+// The speed limit is the chain lookup -> shift -> lookup, so the table on that chain holds only
+// the bits to consume (one byte per entry, small enough to stay in the first-level cache); the
+// decoded bytes come from a second table whose loads run beside the chain. Each round refills
+// once and makes three lookups of at most kTableBits bits. A round starts with at least
+// kTableBits bits loaded, so its first index is taken before the refill's bits are merged in and
+// the refill load overlaps that lookup.
+[[gnu::always_inline]] inline void DecodeRuns(FastCursor& c, uint8_t* const end, const uint8_t* const lengths,
+                                              const uint32_t* const runs) {
+  uint64_t bits = c.bits;
+  int count = c.count;
+  const uint8_t* p = c.p;
+  const uint8_t* const in_end = c.in_end;
+  uint8_t* out = c.out;
+  if (in_end - p >= 8) {
+    if (count < kTableBits) {
+      uint64_t v;
+      std::memcpy(&v, p, 8);
+      bits |= __builtin_bswap64(v) >> count;
+      p += (63 - count) >> 3;
+      count |= 56;
+    }
+    // Each lookup stores four bytes and keeps up to three: 16 bytes of room cover a round.
+    while (end - out >= 16 && in_end - p >= 8) {
+      uint32_t index = static_cast<uint32_t>(bits >> (64 - kTableBits));
+      uint64_t v;
+      std::memcpy(&v, p, 8);
+      bits |= __builtin_bswap64(v) >> count;
+      p += (63 - count) >> 3;
+      count |= 56;
+      int step = 0;
+      for (;;) {
+        const uint32_t len = lengths[index];
+        if (len == 0) break;  // a code longer than the table: the general path walks it
+        const uint32_t run = runs[index];
+        std::memcpy(out, &run, 4);  // little-endian: the first byte lands first
+        out += run >> 24;
+        bits <<= len;
+        count -= static_cast<int>(len);
+        if (++step == 3) break;
+        index = static_cast<uint32_t>(bits >> (64 - kTableBits));
+      }
+      if (step < 3) break;
+    }
+  }
+  c.bits = bits;
+  c.count = count;
+  c.p = p;
+  c.out = out;
+}
+
+// Single-instruction variable shifts shorten the chain by a cycle or two per lookup.
+[[gnu::target("bmi2")]] void DecodeRunsBmi2(FastCursor& c, uint8_t* end, const uint8_t* lengths,
+                                            const uint32_t* runs) {
+  DecodeRuns(c, end, lengths, runs);
+}
+void DecodeRunsPlain(FastCursor& c, uint8_t* end, const uint8_t* lengths, const uint32_t* runs) {
+  DecodeRuns(c, end, lengths, runs);
+}
+
 class Decoder {
  public:
   explicit Decoder(std::span<const uint8_t> stream) : in_(stream) {}
@@ -94,52 +166,18 @@ class Decoder {
     const uint32_t* const table = table_.data();
     const uint8_t* const lengths = lengths_.data();
     const uint32_t* const runs = runs_.data();
+    const bool bmi2 = __builtin_cpu_supports("bmi2");
     for (;;) {
-      // Fast path on local copies of the reader's state: stores through `out` (a byte pointer)
-      // may alias anything, so members would be reloaded after every byte.
-      //
-      // The speed limit is the chain lookup -> shift -> lookup, so the table on that chain holds
-      // only the bits to consume (one byte per entry, small enough to stay in the first-level
-      // cache); the decoded bytes come from a second table whose loads run beside the chain.
-      // Each round refills once and makes three lookups of at most kTableBits bits. The round
-      // starts with at least kTableBits bits loaded, so its first index is taken before the
-      // refill's bits are merged in and the refill load overlaps that lookup.
-      uint64_t bits = in_.bits_;
-      int count = in_.count_;
-      const uint8_t* p = in_.p_;
-      const uint8_t* const in_end = in_.end_;
-      if (count < kTableBits && in_end - p >= 8) {
-        uint64_t v;
-        std::memcpy(&v, p, 8);
-        bits |= __builtin_bswap64(v) >> count;
-        p += (63 - count) >> 3;
-        count |= 56;
+      FastCursor c{in_.bits_, in_.p_, in_.end_, out, in_.count_};
+      if (bmi2) {
+        DecodeRunsBmi2(c, end, lengths, runs);
+      } else {
+        DecodeRunsPlain(c, end, lengths, runs);
       }
-      // Each lookup stores four bytes and keeps up to three: 16 bytes of room cover a round.
-      while (count >= kTableBits && end - out >= 16 && in_end - p >= 8) {
-        uint32_t index = static_cast<uint32_t>(bits >> (64 - kTableBits));
-        uint64_t v;
-        std::memcpy(&v, p, 8);
-        bits |= __builtin_bswap64(v) >> count;
-        p += (63 - count) >> 3;
-        count |= 56;
-        int step = 0;
-        for (;;) {
-          const uint32_t len = lengths[index];
-          if (len == 0) break;  // a code longer than the table: the general path walks it
-          const uint32_t run = runs[index];
-          std::memcpy(out, &run, 4);  // little-endian: the first byte lands first
-          out += run >> 24;
-          bits <<= len;
-          count -= static_cast<int>(len);
-          if (++step == 3) break;
-          index = static_cast<uint32_t>(bits >> (64 - kTableBits));
-        }
-        if (step < 3) break;
-      }
-      in_.bits_ = bits;
-      in_.count_ = count;
-      in_.p_ = p;
+      in_.bits_ = c.bits;
+      in_.count_ = c.count;
+      in_.p_ = c.p;
+      out = c.out;
       if (out == end) return size;
 
       // One byte the general way: a long code, or the last bytes of the input or the output.
