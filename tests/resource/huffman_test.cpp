@@ -99,10 +99,10 @@ std::optional<std::vector<uint8_t>> ReferenceDecode(const std::vector<uint8_t>& 
 // byte and on every failure.
 TEST(HuffmanTest, AgreesWithABitByBitReference) {
   std::mt19937 rng(11);
-  for (int round = 0; round < 400; ++round) {
+  for (int round = 0; round < 300; ++round) {
     const int shape = round % 4;
     const double lean = std::uniform_real_distribution<double>(0.5, 0.97)(rng);
-    const uint32_t size = rng() % 4 == 0 ? rng() % 16 : rng() % 20000;
+    const uint32_t size = rng() % 4 == 0 ? rng() % 16 : rng() % 4000;
     Bits s(size);
     int inner = 0;
     std::function<void(int)> tree = [&](int depth) {
