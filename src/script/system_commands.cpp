@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::string_view kDebug = "デバッグ";
 // The caption of the box the debug command shows.
-constexpr std::string_view kDebugCaption = "デバッグ";
+constexpr std::string_view kDebugCaption = "debugコマンド実行";
 constexpr size_t kMaxTitle = 255;
 
 std::string CutText(std::string text) {

@@ -71,7 +71,7 @@ std::string Archive(const std::vector<std::pair<std::string, std::string>>& memb
 
 struct RunLog {
   std::vector<std::string> records;      // every record, as written
-  std::vector<std::string> debug_texts;  // the texts of the script's "デバッグ" boxes
+  std::vector<std::string> debug_texts;  // the texts of the boxes of the debug command
 };
 
 RunLog Play(const TempDir& game) {
@@ -88,7 +88,7 @@ RunLog Play(const TempDir& game) {
     out.records.push_back(content.substr(start, end - start));
     const auto record = nlohmann::json::parse(out.records.back(), nullptr, false);
     if (record.is_object() && record.value("ev", "") == "msgbox" &&
-        record.value("caption", "") == "デバッグ") {
+        record.value("caption", "") == "debugコマンド実行") {
       out.debug_texts.push_back(record.value("text", ""));
     }
     start = end + 1;

@@ -80,9 +80,9 @@ TEST_F(CommandsTest, DebugShowsValues) {
   Run("var%a,$s,!r,%dummy\n%a=7\n$s=\"abc\"\nque(q)\ndebug(%a)\n%dbg=1\ndebug(%a)\ndebug($s)\ndebug(!r)\n"
       "debug(%q)\ndebug(%none)\ndebug(\"hello\")\ndebug%a\n");
   EXPECT_EQ(Boxes(), (std::vector<std::string>{
-                         "デバッグ|整数変数 a の値は 7 です。", "デバッグ|文字列変数 s の値は abc です。",
-                         "デバッグ|実数変数 r の値は 0.000000 です。", "デバッグ|q は表示できません。",
-                         "デバッグ|変数 none は宣言されていません。", "デバッグ|hello"}));
+                         "debugコマンド実行|整数変数 a の値は 7 です。", "debugコマンド実行|文字列変数 s の値は abc です。",
+                         "debugコマンド実行|実数変数 r の値は 0.000000 です。", "debugコマンド実行|q は表示できません。",
+                         "debugコマンド実行|変数 none は宣言されていません。", "debugコマンド実行|hello"}));
 }
 
 TEST_F(CommandsTest, ValueFunctions) {
