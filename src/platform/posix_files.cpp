@@ -56,15 +56,36 @@ std::string ComponentForOs(std::string_view component) {
   return SjisToUtf8(component);
 }
 
-// Splits on both separators; empty components and "." are dropped.
+// Length of the UTF-8 sequence starting at `i`, or 0 when none starts there.
+size_t Utf8SequenceAt(std::string_view s, size_t i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  const size_t n = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  for (size_t k = 1; k < n; ++k) {
+    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+  }
+  return n;
+}
+
+// Splits on both separators; empty components and "." are dropped. A Shift-JIS character is
+// taken whole, so a second byte of 0x5C (as in 表 or ソ) is not read as a separator; UTF-8
+// sequences are taken whole first, since their bytes are never separators either.
 std::vector<std::string> SplitPath(std::string_view path) {
   std::vector<std::string> parts;
   size_t start = 0;
-  for (size_t i = 0; i <= path.size(); ++i) {
+  for (size_t i = 0; i <= path.size();) {
     if (i == path.size() || path[i] == '/' || path[i] == '\\') {
       std::string_view part = path.substr(start, i - start);
       if (!part.empty() && part != ".") parts.push_back(ComponentForOs(part));
-      start = i + 1;
+      start = ++i;
+      continue;
+    }
+    if (const size_t n = Utf8SequenceAt(path, i)) {
+      i += n;
+    } else if (IsSjisLead(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
+      i += 2;
+    } else {
+      ++i;
     }
   }
   return parts;

@@ -83,6 +83,23 @@ TEST(PosixFiles, ShiftJisNamesBecomeUtf8OnDisk) {
   EXPECT_EQ(entries[0].name, sjis_name) << "listed in Shift-JIS, as the engine compares names";
 }
 
+TEST(PosixFiles, ShiftJisCharactersEndingIn0x5CStayWhole) {
+  // 表 and ソ end with the byte of a backslash; folders with UTF-8 names ending a character with
+  // bytes that look like Shift-JIS lead bytes (あ) are still split where the separators are.
+  TempDir dir;
+  PosixFiles files;
+  const std::string folder = dir / "あ";
+  ASSERT_TRUE(files.CreateDirectory(folder));
+  const std::string name = Utf8ToSjis("表ソ.bmp");
+  ASSERT_EQ(name[1], '\\');
+  {
+    auto out = files.Open(folder + "\\" + name, OpenMode::kCreateAlways);
+    ASSERT_TRUE(out);
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir / "あ/表ソ.bmp"));
+  EXPECT_TRUE(files.Exists(folder + "/" + Utf8ToSjis("表ソ.BMP")));
+}
+
 TEST(PosixFiles, ReadWriteSeekTruncate) {
   TempDir dir;
   PosixFiles files;
