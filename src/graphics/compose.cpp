@@ -1,5 +1,6 @@
 // Composition of the four screens: redraw of all sprites, the idle animation update, the effect
 // step, the periodic screen update, and the `ud` transitions with the cut.
+#include <algorithm>
 #include <cstdio>
 
 #include "app/nem_base.h"
@@ -146,7 +147,7 @@ bool Scene::PartialRect(platform::Rect& rect) const {
   // The background must be written whole before anything is drawn over it, so that no pixel
   // depends on what the screen held before.
   const ImageRecord& bg = *sprites_[0];
-  if (bg.HasPicture() && (bg.kind != 24 || bg.layer < 0)) return false;
+  if (bg.HasPicture() && (bg.kind != 24 || bg.layer != 0)) return false;
   auto drawn = [&](int i) {
     const ImageRecord& s = *sprites_[i];
     return s.HasPicture() && s.layer >= 0 && (i == 0 || s.layer == 0);
@@ -189,19 +190,73 @@ bool Scene::PartialRect(platform::Rect& rect) const {
   return true;
 }
 
-void Scene::ComposePartial(const platform::Rect& rect) {
-  CBuffer& back = nem_.screens.back().buffer();
-  clip_ = &rect;
-  if (!sprites_[0]->HasPicture())
-    BlitFill(nem_.screens.scene().buffer(), rect.left, rect.top, rect.Width(), rect.Height(), fill_colour);
-  for (int i = 0; i < SpriteCount(); ++i) {
-    ImageRecord& s = *sprites_[i];
-    if (!s.HasPicture() || s.layer < 0 || (i != 0 && s.layer != 0)) continue;
-    DrawSprite(s, i, s.x, s.y, back, s.frame, s.strip, 255, true);
+bool Scene::WritesWholeBand(int number, const platform::Rect& band) const {
+  const ImageRecord& s = *sprites_[number];
+  const size_t plane = static_cast<size_t>(std::max<int32_t>(s.width, 0)) * std::max<int32_t>(s.height, 0);
+  platform::Rect drawn;
+  if (s.kind == 1) {
+    // Composed over its own base and written, whatever lay under it (blend 0 and 5).
+    if (number == 0 || (s.blend >= 1 && s.blend <= 4)) return false;
+    const int f = std::min<int>(CurrentPatternFrame(s), std::max<int>(s.frame_count, 1) - 1);
+    if (s.pixels.size() < plane * (static_cast<size_t>(f) + 1)) return false;
+    drawn = {s.x, s.y, s.x + s.width, s.y + s.height};
+  } else if (s.kind == 24) {
+    // Copied (not added over black).
+    BlitSpan b;
+    StillSpriteBlit(s, s.x, s.y, s.frame, s.strip, b);
+    if (s.pixels.size() < plane) return false;
+    const bool covers = b.dx <= 0 && b.dy <= 0 && b.dx + b.width >= kW && b.dy + b.height >= kH;
+    if (covers && s.blend == 1) return false;
+    drawn = {b.dx, b.dy, b.dx + b.width, b.dy + b.height};
+  } else {
+    return false;
   }
+  const platform::Rect in = Intersect(drawn, band);
+  return in.left == band.left && in.top == band.top && in.right == band.right && in.bottom == band.bottom;
+}
+
+void Scene::ComposePartial(const platform::Rect& rect) {
+  // Band by band, so that the rows of a band are still in the cache when they move on from the
+  // scene to the back and the front screen. The animations move on with the last band.
+  constexpr int32_t kBand = 32;
+  CBuffer& back = nem_.screens.back().buffer();
+  CBuffer& front = nem_.screens.front().buffer();
+  const platform::Rect nowhere;
+  int32_t top = rect.top;
+  do {
+    const platform::Rect band{rect.left, top, rect.right, std::min(top + kBand, rect.bottom)};
+    advance_ = band.bottom >= rect.bottom;
+    auto drawn = [&](int i) {
+      const ImageRecord& s = *sprites_[i];
+      return s.HasPicture() && (i == 0 || s.layer == 0);
+    };
+    // What lies under a sprite that writes every pixel of the band is not drawn.
+    int first = 0;
+    for (int i = SpriteCount() - 1; i > 0; --i)
+      if (drawn(i) && WritesWholeBand(i, band)) {
+        first = i;
+        break;
+      }
+    if (first == 0 && !sprites_[0]->HasPicture())
+      BlitFill(nem_.screens.scene().buffer(), band.left, band.top, band.Width(), band.Height(), fill_colour);
+    for (int i = 0; i < SpriteCount(); ++i) {
+      ImageRecord& s = *sprites_[i];
+      if (!drawn(i)) continue;
+      if (i < first) {
+        // Hidden here, but its animation still moves on once.
+        if (!advance_ || !IsAnimated(s)) continue;
+        clip_ = &nowhere;
+      } else {
+        clip_ = &band;
+      }
+      DrawSprite(s, i, s.x, s.y, back, s.frame, s.strip, 255, true);
+    }
+    clip_ = &band;
+    BlitCopy(back, front, band.left, band.top, band.Width(), band.Height(), band.left, band.top);
+    top = band.bottom;
+  } while (top < rect.bottom);
   clip_ = nullptr;
-  BlitCopy(back, nem_.screens.front().buffer(), rect.left, rect.top, rect.Width(), rect.Height(), rect.left,
-           rect.top);
+  advance_ = true;
   nem_.text.RestoreWindowLayer();
   update_rect_ = rect;
 }

@@ -147,6 +147,8 @@ class Scene {
   // The rectangle the partial update redraws, or false when it must redraw everything.
   bool PartialRect(platform::Rect& rect) const;
   void ComposePartial(const platform::Rect& rect);
+  // Whether drawing sprite `number` writes every pixel of `band` whatever it held before.
+  bool WritesWholeBand(int number, const platform::Rect& band) const;
 
   CNemBase& nem_;
   std::vector<std::unique_ptr<ImageRecord>> sprites_;
@@ -156,6 +158,8 @@ class Scene {
   bool in_idle_ = false;
   // While set, still pictures are drawn only inside it.
   const platform::Rect* clip_ = nullptr;
+  // Cleared while a sprite is drawn more than once in one update: its animation moves on once.
+  bool advance_ = true;
   // What the last update changed on the front screen.
   platform::Rect update_rect_;
 };

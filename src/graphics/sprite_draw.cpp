@@ -149,28 +149,31 @@ void Scene::DrawSprite(ImageRecord& s, int number, int32_t x, int32_t y, CBuffer
       const int f = std::min<int>(CurrentPatternFrame(s), std::max<int>(s.frame_count, 1) - 1);
       if (s.pixels.size() < plane * (static_cast<size_t>(f) + 1)) break;
       const bool covers = Covers(x, y, w, s.height);
-      if (number == 0 && (!covers || s.blend == 1)) BlitFill(dst, 0, 0, dst.width(), dst.height(), 0);
+      if (number == 0 && (!covers || s.blend == 1)) fill_black();
       CBuffer base, src;
       base.Wrap(w, 32, s.height, s.pixels.data(), mmx);
       src.Wrap(w, 32, s.height, s.pixels.data() + plane * f, mmx);
-      switch (s.blend) {
-        case 1:
-          BlitAddOverBase(src, base, dst, x, y, w, s.height, 0, 0);
-          break;
-        case 2:
-          BlitSilhouette(src, dst, x, y, w, s.height, 0, 0, 0, 0, 0);
-          break;
-        case 3:
-          BlitSilhouette(src, dst, x, y, w, s.height, 0, 0, 255, 255, 255);
-          break;
-        case 4:
-          BlitSubtractOverBase(src, base, dst, x, y, w, s.height, 0, 0);
-          break;
-        default:
-          BlitOverBase(src, base, dst, x, y, w, s.height, 0, 0);
-          break;
+      BlitSpan b{x, y, w, s.height, 0, 0, w, s.height};
+      if (cut(b)) {
+        switch (s.blend) {
+          case 1:
+            BlitAddOverBase(src, base, dst, b.dx, b.dy, b.width, b.height, b.sx, b.sy);
+            break;
+          case 2:
+            BlitSilhouette(src, dst, b.dx, b.dy, b.width, b.height, b.sx, b.sy, 0, 0, 0);
+            break;
+          case 3:
+            BlitSilhouette(src, dst, b.dx, b.dy, b.width, b.height, b.sx, b.sy, 255, 255, 255);
+            break;
+          case 4:
+            BlitSubtractOverBase(src, base, dst, b.dx, b.dy, b.width, b.height, b.sx, b.sy);
+            break;
+          default:
+            BlitOverBase(src, base, dst, b.dx, b.dy, b.width, b.height, b.sx, b.sy);
+            break;
+        }
       }
-      AdvancePattern(s);
+      if (advance_) AdvancePattern(s);
       break;
     }
     case 3: {
@@ -178,8 +181,9 @@ void Scene::DrawSprite(ImageRecord& s, int number, int32_t x, int32_t y, CBuffer
       if (s.pixels.size() < plane * (static_cast<size_t>(f) + 1)) break;
       CBuffer src;
       src.Wrap(w, 32, s.height, s.pixels.data() + plane * f, mmx);
-      Draw32(src, dst, x, y, w, s.height, 0, s.blend, opacity);
-      AdvancePattern(s);
+      BlitSpan b{x, y, w, s.height, 0, 0, w, s.height};
+      if (cut(b)) Draw32(src, dst, b.dx, b.dy, b.width, b.height, b.sy, s.blend, opacity, b.sx);
+      if (advance_) AdvancePattern(s);
       break;
     }
     case 2:
@@ -205,7 +209,9 @@ void Scene::DrawKind2(ImageRecord& s, int32_t x, int32_t y, CBuffer& dst, int32_
     if (block.size() != static_cast<size_t>(pw) * ph) return;
     CBuffer src;
     src.Wrap(pw, 32, ph, block.data(), dst.mmx());
-    Draw32(src, dst, px, py, pw, ph, 0, blend, k);
+    BlitSpan b{px, py, pw, ph, 0, 0, pw, ph};
+    if (clip_ && !CutToClip(b, *clip_, dst.width(), dst.height())) return;
+    Draw32(src, dst, b.dx, b.dy, b.width, b.height, b.sy, blend, k, b.sx);
   };
   // The base: group 0 picks it while enabled.
   {
@@ -214,7 +220,7 @@ void Scene::DrawKind2(ImageRecord& s, int32_t x, int32_t y, CBuffer& dst, int32_
     size_t index = 0;
     if (g0.enabled == 1 && r.count() > 0) index = r.entry(std::min<size_t>(g0.position, r.count() - 1));
     draw_part(index, x, y, s.width, s.height);
-    g0.position = r.count() == 0 || g0.position + 1 >= r.count() ? 0 : g0.position + 1;
+    if (advance_) g0.position = r.count() == 0 || g0.position + 1 >= r.count() ? 0 : g0.position + 1;
   }
 
   for (size_t g = 1; g < s.groups.size(); ++g) {
@@ -232,6 +238,7 @@ void Scene::DrawKind2(ImageRecord& s, int32_t x, int32_t y, CBuffer& dst, int32_
     } else {
       draw_part(part_count + g - 1, x + grp.x, y + grp.y, grp.width, grp.height);
     }
+    if (!advance_) continue;
     bool advance = true;
     if (r.mode == 1) {
       if (grp.position == 0 && grp.wait == 0) {

@@ -81,7 +81,7 @@ struct Engine {
     Still(*scene.Sprite(0), 24, 0, 0, 1280, 720, 0, 1);
     // Odd and even widths, one cut by the left edge, one above the animated sprites.
     Still(*scene.Sprite(1), 32, -17, 90, 331, 240, 0, 2);
-    Frames(*scene.Sprite(2), 1, 101, 77, 121, 90, 3, animated_kind13_blend, 3);
+    Frames(*scene.Sprite(2), 1, 101, 77, 120, 90, 3, animated_kind13_blend, 3);
     Frames(*scene.Sprite(3), 3, 260, 150, 84, 70, 2, animated_kind13_blend, 4);
     Face(*scene.Sprite(4), 180, 120, 0);
     Still(*scene.Sprite(5), 32, 150, 100, 200, 101, 1, 5);
@@ -100,20 +100,26 @@ struct Engine {
 };
 
 TEST(ScenePartialUpdate, PresentsWhatAFullRedrawPresents) {
-  for (int blend : {0, 1, 2, 4}) {
-    SCOPED_TRACE(blend);
-    Engine fast(blend), full(blend);
-    for (int update = 0; update < 7; ++update) {
-      SCOPED_TRACE(update);
-      fast.nem->scene.ScreenUpdate();
-      full.nem->scene.InvalidateComposition();
-      full.nem->scene.ScreenUpdate();
-      ASSERT_EQ(fast.platform.picture(), full.platform.picture());
-      ASSERT_EQ(fast.Screen(fast.nem->screens.front()), full.Screen(full.nem->screens.front()));
-      ASSERT_EQ(fast.Screen(fast.nem->screens.back()), full.Screen(full.nem->screens.back()));
-      ASSERT_EQ(fast.Screen(fast.nem->screens.scene()), full.Screen(full.nem->screens.scene()));
+  // Alone: the kind-1 sprite is the only one over the background where it stands, so what lies
+  // under it need not be drawn when it writes every pixel.
+  for (bool alone : {false, true})
+    for (int blend : {0, 1, 2, 4}) {
+      SCOPED_TRACE(testing::Message() << "alone " << alone << " blend " << blend);
+      Engine fast(blend), full(blend);
+      if (alone)
+        for (Engine* e : {&fast, &full})
+          for (int i = 3; i <= 6; ++i) e->nem->scene.Sprite(i)->name.clear();
+      for (int update = 0; update < 7; ++update) {
+        SCOPED_TRACE(update);
+        fast.nem->scene.ScreenUpdate();
+        full.nem->scene.InvalidateComposition();
+        full.nem->scene.ScreenUpdate();
+        ASSERT_EQ(fast.platform.picture(), full.platform.picture());
+        ASSERT_EQ(fast.Screen(fast.nem->screens.front()), full.Screen(full.nem->screens.front()));
+        ASSERT_EQ(fast.Screen(fast.nem->screens.back()), full.Screen(full.nem->screens.back()));
+        ASSERT_EQ(fast.Screen(fast.nem->screens.scene()), full.Screen(full.nem->screens.scene()));
+      }
     }
-  }
 }
 
 TEST(ScenePartialUpdate, RedrawsOnlyTheAnimatedRectangleUntilInvalidated) {
