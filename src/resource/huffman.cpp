@@ -16,6 +16,8 @@ constexpr int kLastInner = 510;
 // 14 bits: many pairs of picture codes (about 7 bits each) come out of one lookup, and the
 // one-byte length table on the decoding chain (16 KiB) still fits the first-level cache.
 constexpr int kTableBits = 14;
+// A refill leaves at least 56 bits; a round of three lookups must leave one more lookup's worth.
+static_assert(4 * kTableBits <= 56);
 static_assert(std::endian::native == std::endian::little, "the run store writes four bytes at once");
 constexpr uint32_t kLongCode = 0x80000000u;  // table entry: code longer than kTableBits, walk on
 
