@@ -10,7 +10,7 @@ fi
 shots="$build/demo-shots"
 mkdir -p "$shots"
 echo "No display found: playing the demo headless with nem-run; pictures go to $shots/"
-"$build/bin/nem-run" "$game" --until 20000 --input demo/play.input --log "$shots/log.jsonl" \
-  --shot 1000="$shots/01-start.png" --shot 3000="$shots/02-title.png" \
-  --shot 8000="$shots/03-story.png" --shot 15000="$shots/04-later.png"
+"$build/bin/nem-run" "$game" --until 12000 --input demo/play.input --log "$shots/log.jsonl" \
+  --shot 2000="$shots/01-title.png" --shot 4500="$shots/02-fireworks.png" \
+  --shot 6500="$shots/03-memory.png" --shot 11000="$shots/04-title-again.png"
 ls "$shots"
