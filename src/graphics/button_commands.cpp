@@ -9,12 +9,6 @@ namespace {
 
 constexpr const char* kDebug = "デバッグ";
 
-const ScriptArg& Arg(CNemBase& nem, int i) {
-  return nem.script.args[i];
-}
-int32_t Int(CNemBase& nem, int i) {
-  return nem.script.args[i].AsInt();
-}
 // The gauge commands count every argument that is not an integer as 0.
 int32_t IntOrZero(CNemBase& nem, int i) {
   const ScriptArg& a = nem.script.args[i];
@@ -28,7 +22,8 @@ void Debug(CNemBase& nem, const char* utf8) {
 }
 
 void Btn(CNemBase& nem) {
-  if (!nem.buttons.Btn(Int(nem, 0), Int(nem, 1), Int(nem, 2), Int(nem, 3)))
+  if (!nem.buttons.Btn(nem.script.IntArg(0), nem.script.IntArg(1), nem.script.IntArg(2),
+                       nem.script.IntArg(3)))
     Debug(nem, "btn コマンドのボタン番号指定が間違っています。");
 }
 
@@ -40,18 +35,18 @@ void Gg(CNemBase& nem) {
 // btnset n, name, x, y [, caption, caption x, caption y]: a value of the wrong kind shows its
 // message and is replaced; the caption and its place may be left out.
 void Btnset(CNemBase& nem) {
-  if (!Arg(nem, 0).IsInt()) {
+  if (!nem.script.Arg(0).IsInt()) {
     Debug(nem, "btnsetコマンドの第1引数に不正な値が渡されました。");
     return;
   }
-  const int32_t n = Arg(nem, 0).i;
+  const int32_t n = nem.script.Arg(0).i;
   std::string name;
-  if (Arg(nem, 1).IsText())
-    name = Arg(nem, 1).s;
+  if (nem.script.Arg(1).IsText())
+    name = nem.script.Arg(1).s;
   else
     Debug(nem, "btnsetコマンドの第2引数に不正な値が渡されました。");
   auto integer = [&](int i, const char* message) {
-    if (Arg(nem, i).IsInt()) return Arg(nem, i).i;
+    if (nem.script.Arg(i).IsInt()) return nem.script.Arg(i).i;
     Debug(nem, message);
     return n;
   };
@@ -59,7 +54,7 @@ void Btnset(CNemBase& nem) {
   const int32_t y = integer(3, "btnsetコマンドの第3引数に不正な値が渡されました。");
   // An integer 0 or an empty text keeps the caption that is there.
   const std::string* caption = nullptr;
-  const ScriptArg& c = Arg(nem, 4);
+  const ScriptArg& c = nem.script.Arg(4);
   if (c.IsText()) {
     caption = &c.s;
   } else if (Given(nem, 4) && !(c.IsInt() && c.i == 0)) {
@@ -75,17 +70,17 @@ void Btnset(CNemBase& nem) {
 }
 
 void Btnreset(CNemBase& nem) {
-  if (!Arg(nem, 0).IsInt()) {
+  if (!nem.script.Arg(0).IsInt()) {
     Debug(nem, "btnresetコマンドに不正な値が渡されました。");
     return;
   }
-  const int32_t n = Arg(nem, 0).i;
+  const int32_t n = nem.script.Arg(0).i;
   nem.buttons.Remove(n);
   if (n == -1) nem.buttons.cancel_result = -1;
 }
 
 void Btnon(CNemBase& nem) {
-  nem.buttons.Enable(Int(nem, 0));
+  nem.buttons.Enable(nem.script.IntArg(0));
 }
 
 // The sprites are drawn onto the back screen again without the buttons, then the buttons go.
@@ -106,11 +101,11 @@ void Btnoff(CNemBase& nem) {
         scene.DrawSprite(s, i, s.x, s.y, back, s.frame, s.strip, 255, true);
       }
   }
-  nem.buttons.Remove(Int(nem, 0));
+  nem.buttons.Remove(nem.script.IntArg(0));
 }
 
 void Btnenable(CNemBase& nem) {
-  const ScriptArg& a = Arg(nem, 0);
+  const ScriptArg& a = nem.script.Arg(0);
   if (!a.IsInt() || a.i != 0) return;
   nem.script.wait_state = 64;
   if (nem.text.text_mode != 0) nem.text.text_mode = 1;
@@ -121,7 +116,7 @@ void Btndisable(CNemBase& nem) {
 }
 
 void Rbtn(CNemBase& nem) {
-  nem.buttons.cancel_result = Int(nem, 0);
+  nem.buttons.cancel_result = nem.script.IntArg(0);
 }
 
 void Ggon(CNemBase& nem) {
@@ -129,7 +124,8 @@ void Ggon(CNemBase& nem) {
 }
 
 void Ggoff(CNemBase& nem) {
-  if (!nem.buttons.GgOff(Int(nem, 0))) Debug(nem, "ggoff コマンドのゲージ番号指定が間違っています。");
+  if (!nem.buttons.GgOff(nem.script.IntArg(0)))
+    Debug(nem, "ggoff コマンドのゲージ番号指定が間違っています。");
 }
 
 }  // namespace

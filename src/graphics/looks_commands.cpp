@@ -7,20 +7,16 @@ namespace nem {
 
 namespace {
 
-int32_t Int(CNemBase& nem, int i) {
-  return nem.script.args[i].AsInt();
-}
-
 void Fill(CNemBase& nem) {
-  nem.looks.Fill(Int(nem, 0), Int(nem, 1), Int(nem, 2));
+  nem.looks.Fill(nem.script.IntArg(0), nem.script.IntArg(1), nem.script.IntArg(2));
 }
 
 void Mono(CNemBase& nem) {
-  nem.looks.Mono(Int(nem, 0));
+  nem.looks.Mono(nem.script.IntArg(0));
 }
 
 void Raster(CNemBase& nem) {
-  nem.looks.Raster(Int(nem, 0));
+  nem.looks.Raster(nem.script.IntArg(0));
 }
 
 void Bmp(CNemBase& nem) {
@@ -34,8 +30,8 @@ void Bmp(CNemBase& nem) {
 
 void Filter(CNemBase& nem) {
   const ScriptArg& name = nem.script.args[1];
-  nem.looks.Filter(Int(nem, 0), name.IsText() ? std::string_view(name.s) : std::string_view(), Int(nem, 2),
-                   Int(nem, 3));
+  nem.looks.Filter(nem.script.IntArg(0), name.IsText() ? std::string_view(name.s) : std::string_view(),
+                   nem.script.IntArg(2), nem.script.IntArg(3));
 }
 
 }  // namespace

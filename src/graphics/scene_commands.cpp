@@ -10,46 +10,41 @@ namespace {
 
 constexpr const char* kDebug = "デバッグ";
 
-const ScriptArg& Arg(CNemBase& nem, int i) {
-  return nem.script.args[i];
-}
-int32_t Int(CNemBase& nem, int i) {
-  return nem.script.args[i].AsInt();
-}
-
 void Spr(CNemBase& nem) {
-  nem.scene.CreateTable(Int(nem, 0));
+  nem.scene.CreateTable(nem.script.IntArg(0));
 }
 
 void Ch(CNemBase& nem) {
-  if (!nem.scene.Configure(Int(nem, 0), Int(nem, 1), Int(nem, 2), Int(nem, 3)))
+  if (!nem.scene.Configure(nem.script.IntArg(0), nem.script.IntArg(1), nem.script.IntArg(2),
+                           nem.script.IntArg(3)))
     nem.script.Report(kDebug, Sjis("ch コマンドのスプライト指定が間違っています。"));
 }
 
 void Bg(CNemBase& nem) {
-  const int item = Int(nem, 0);
+  const int item = nem.script.IntArg(0);
   if ((item == 1 || item == 2) && nem.scene.HasTable())
-    nem.scene.Configure(0, item, Int(nem, 1), Int(nem, 2));
+    nem.scene.Configure(0, item, nem.script.IntArg(1), nem.script.IntArg(2));
 }
 
 void Chon(CNemBase& nem) {
-  if (!Arg(nem, 1).IsText()) {
+  if (!nem.script.Arg(1).IsText()) {
     nem.script.Report(kDebug, Sjis("chonコマンドに不正な引数が渡されました。"));
     return;
   }
-  nem.scene.ShowCharacter(Int(nem, 0), Int(nem, 2), Arg(nem, 1).s, Int(nem, 3), Int(nem, 4), Int(nem, 5));
+  nem.scene.ShowCharacter(nem.script.IntArg(0), nem.script.IntArg(2), nem.script.Arg(1).s,
+                          nem.script.IntArg(3), nem.script.IntArg(4), nem.script.IntArg(5));
 }
 
 void Choff(CNemBase& nem) {
-  nem.scene.HideCharacter(Int(nem, 0));
+  nem.scene.HideCharacter(nem.script.IntArg(0));
 }
 
 void ShowPicture(CNemBase& nem, bool event, const char* message) {
-  if (!Arg(nem, 0).IsText()) {
+  if (!nem.script.Arg(0).IsText()) {
     nem.script.Report(kDebug, Sjis(message));
     return;
   }
-  nem.scene.ShowBackground(Arg(nem, 0).s, Int(nem, 1), Int(nem, 2), event);
+  nem.scene.ShowBackground(nem.script.Arg(0).s, nem.script.IntArg(1), nem.script.IntArg(2), event);
 }
 
 void Bgon(CNemBase& nem) {
@@ -63,17 +58,17 @@ void Bgoff(CNemBase& nem) {
 }
 
 void Anmnum(CNemBase& nem) {
-  nem.scene.SelectPattern(Int(nem, 0), Int(nem, 1));
+  nem.scene.SelectPattern(nem.script.IntArg(0), nem.script.IntArg(1));
 }
 
 void Ud(CNemBase& nem) {
-  const int32_t type = Int(nem, 0);
+  const int32_t type = nem.script.IntArg(0);
   if (type == 2) {
-    const ScriptArg& name = Arg(nem, 1);
-    nem.scene.Ud(type, Int(nem, 2), name.IsText() ? std::string_view(name.s) : std::string_view());
+    const ScriptArg& name = nem.script.Arg(1);
+    nem.scene.Ud(type, nem.script.IntArg(2), name.IsText() ? std::string_view(name.s) : std::string_view());
     return;
   }
-  nem.scene.Ud(type, Int(nem, 1), {});
+  nem.scene.Ud(type, nem.script.IntArg(1), {});
 }
 
 }  // namespace

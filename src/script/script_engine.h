@@ -88,6 +88,9 @@ class ScriptEngine {
   // Argument buffers filled for commands numbered 128 and above, and the statement text after
   // the command name for the others.
   std::array<ScriptArg, kMaxArgs> args;
+  // Argument i of the command being run, and its value as an integer (for the command families).
+  const ScriptArg& Arg(int i) const { return args[i]; }
+  int32_t IntArg(int i) const { return args[i].AsInt(); }
   int arg_count = 0;
   std::string command_text;
 
