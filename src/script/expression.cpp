@@ -371,6 +371,25 @@ bool ScriptEngine::ConditionAt(const char* text) {
   return Condition(c);
 }
 
+// The relational operators 20 to 25 of the operator table (==, !=, <=, >=, <, >).
+template <class T>
+bool CompareNumbers(T a, T b, int op) {
+  switch (op) {
+    case 20:
+      return a == b;
+    case 21:
+      return a != b;
+    case 22:
+      return a <= b;
+    case 23:
+      return a >= b;
+    case 24:
+      return a < b;
+    default:
+      return a > b;
+  }
+}
+
 bool ScriptEngine::Condition(ScriptCursor& c) {
   if (!c.at_end()) ++c.p;  // the opening parenthesis
   const unsigned char first = c.peek();
@@ -438,36 +457,9 @@ bool ScriptEngine::Condition(ScriptCursor& c) {
   if (left.IsReal() || right.IsReal()) {
     const float a = left.IsReal() ? left.f : static_cast<float>(left.i);
     const float b = right.IsReal() ? right.f : static_cast<float>(right.i);
-    switch (op) {
-      case 20:
-        return a == b;
-      case 21:
-        return a != b;
-      case 22:
-        return a <= b;
-      case 23:
-        return a >= b;
-      case 24:
-        return a < b;
-      default:
-        return a > b;
-    }
+    return CompareNumbers(a, b, op);
   }
-  const int32_t a = left.i, b = right.i;
-  switch (op) {
-    case 20:
-      return a == b;
-    case 21:
-      return a != b;
-    case 22:
-      return a <= b;
-    case 23:
-      return a >= b;
-    case 24:
-      return a < b;
-    default:
-      return a > b;
-  }
+  return CompareNumbers(left.i, right.i, op);
 }
 
 // ---- argument lists -------------------------------------------------------------------------
