@@ -42,12 +42,18 @@ struct Game {
   }
 };
 
-TEST(EngineCore, PumpMessageSleepsOneMillisecondOrNothingAfterALongPass) {
+// An engine started on that game, before its first loop pass.
+class StartedEngine : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(app.Startup()); }
   Game game;
-  headless::HeadlessPlatform platform(test::GameOptions(game.dir.path()));
-  CAppBase app(platform);
-  ASSERT_TRUE(app.Startup());
-  CNemBase& nem = app.nem();
+  headless::HeadlessPlatform platform{test::GameOptions(game.dir.path())};
+  CAppBase app{platform};
+  CNemBase& nem() { return app.nem(); }
+};
+
+TEST_F(StartedEngine, PumpMessageSleepsOneMillisecondOrNothingAfterALongPass) {
+  CNemBase& nem = this->nem();
 
   nem.PumpMessage();
   uint64_t before = platform.now();
@@ -64,12 +70,8 @@ TEST(EngineCore, PumpMessageSleepsOneMillisecondOrNothingAfterALongPass) {
   EXPECT_EQ(platform.now() - before, 1u);
 }
 
-TEST(EngineCore, WhileTheScriptWaitsTheStepRunsOnEverySecondPass) {
-  Game game;
-  headless::HeadlessPlatform platform(test::GameOptions(game.dir.path()));
-  CAppBase app(platform);
-  ASSERT_TRUE(app.Startup());
-  CNemBase& nem = app.nem();
+TEST_F(StartedEngine, WhileTheScriptWaitsTheStepRunsOnEverySecondPass) {
+  CNemBase& nem = this->nem();
   // The first steps run the reset step and the script up to its wait.
   for (int i = 0; i < 10; ++i) {
     nem.PumpMessage();
@@ -86,12 +88,8 @@ TEST(EngineCore, WhileTheScriptWaitsTheStepRunsOnEverySecondPass) {
   EXPECT_EQ(stepped, 10);
 }
 
-TEST(EngineCore, ResetStepClearsThePerGameStateAndHandsOverToTheScriptStep) {
-  Game game;
-  headless::HeadlessPlatform platform(test::GameOptions(game.dir.path()));
-  CAppBase app(platform);
-  ASSERT_TRUE(app.Startup());
-  CNemBase& nem = app.nem();
+TEST_F(StartedEngine, ResetStepClearsThePerGameStateAndHandsOverToTheScriptStep) {
+  CNemBase& nem = this->nem();
   EXPECT_EQ(nem.save_allowed, 0) << "saving is not allowed before the reset step";
   nem.script.wait_state = 16;
   nem.ResetStep();

@@ -12,6 +12,7 @@
 #include "graphics/image_record.h"
 #include "platform/sjis.h"
 #include "support/headless_test.h"
+#include "support/test_pictures.h"
 
 namespace nem {
 namespace {
@@ -22,36 +23,9 @@ void Put16(std::string& s, size_t at, uint32_t v) {
   s[at] = static_cast<char>(v);
   s[at + 1] = static_cast<char>(v >> 8);
 }
-void Put32(std::string& s, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
-}
-std::string Header(int32_t w, int32_t h, int kind) {
-  std::string s(54, '\0');
-  s[0] = 'B';
-  s[1] = 'M';
-  Put32(s, 10, 54);
-  Put32(s, 14, 40);
-  Put32(s, 18, static_cast<uint32_t>(w));
-  Put32(s, 22, static_cast<uint32_t>(h));
-  Put16(s, 26, 1);
-  Put16(s, 28, static_cast<uint32_t>(kind));
-  return s;
-}
-
-// A plain 24-bit picture of one colour (0xRRGGBB).
-std::string Solid24(int32_t w, int32_t h, uint32_t rgb) {
-  std::string s = Header(w, h, 24);
-  const int32_t row = (w * 3 + 3) & ~3;
-  std::string pixels(static_cast<size_t>(row) * h, '\0');
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      char* p = &pixels[static_cast<size_t>(y) * row + x * 3];
-      p[0] = static_cast<char>(rgb);
-      p[1] = static_cast<char>(rgb >> 8);
-      p[2] = static_cast<char>(rgb >> 16);
-    }
-  return s + pixels;
-}
+using test::Put32;
+using test::Solid24;
+std::string Header(int32_t w, int32_t h, int kind) { return test::PictureHeader(w, h, kind); }
 
 // An opaque alpha-run stream of w x h pixels of one colour (literal runs only).
 std::string OpaqueRun(int32_t w, int32_t h, uint32_t rgb) {
