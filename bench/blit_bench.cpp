@@ -1,6 +1,7 @@
 // Full-frame (1280 x 720) blits against pixman's nearest operation on the same pixels.
 // Budgets: alpha under 0.3 ms and at least 1.5x pixman's OVER; every other member at least as
-// fast as its pixman counterpart.
+// fast as its pixman counterpart. Pixman runs on one thread; the one-thread variants of copy and
+// alpha show what the helper threads add.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "graphics/blit.h"
 #include "graphics/blit_rows.h"
 #include "graphics/buffer.h"
+#include "graphics/row_workers.h"
 
 #if defined(NEM_HAVE_PIXMAN)
 #include <pixman.h>
@@ -18,7 +20,9 @@ namespace {
 
 constexpr int kW = 1280, kH = 720;
 
+// The destination shares large blits with helper threads, as the engine's screens do.
 struct Frames {
+  nem::RowWorkers workers{nem::RowWorkers::DefaultThreads()};
   nem::CBuffer src, base, dst;
   Frames() {
     src.Create(nem::CBuffer::kMemory, kH, kW, nullptr);
@@ -29,6 +33,7 @@ struct Frames {
       uint32_t* p = b->Row32(0);
       for (int i = 0; i < kW * kH; ++i) p[i] = rng();
     }
+    dst.set_workers(&workers);
   }
 };
 
@@ -42,92 +47,90 @@ void Count(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * int64_t{kW} * kH * 4);
 }
 
-void BM_Copy(benchmark::State& state) {
+// Times `blit` on the frames with the destination sharing its rows with `workers` (null: the
+// calling thread alone).
+template <class Blit>
+void Loop(benchmark::State& state, nem::RowWorkers* workers, Blit&& blit) {
   Frames& f = F();
+  f.dst.set_workers(workers);
   for (auto _ : state) {
-    nem::BlitCopy(f.src, f.dst, 0, 0, kW, kH, 0, 0);
+    blit(f);
     benchmark::ClobberMemory();
   }
+  f.dst.set_workers(&f.workers);
   Count(state);
 }
+template <class Blit>
+void Loop(benchmark::State& state, Blit&& blit) {
+  Loop(state, &F().workers, blit);
+}
+
+void Copy(Frames& f) {
+  nem::BlitCopy(f.src, f.dst, 0, 0, kW, kH, 0, 0);
+}
+void Alpha(Frames& f) {
+  nem::BlitAlpha(f.src, f.dst, 0, 0, kW, kH, 0, 0);
+}
+
+void BM_Copy(benchmark::State& state) {
+  Loop(state, Copy);
+}
 void BM_Alpha(benchmark::State& state) {
-  Frames& f = F();
-  for (auto _ : state) {
-    nem::BlitAlpha(f.src, f.dst, 0, 0, kW, kH, 0, 0);
-    benchmark::ClobberMemory();
-  }
-  Count(state);
+  Loop(state, Alpha);
+}
+// Copy and alpha on the calling thread alone.
+void BM_CopyOneThread(benchmark::State& state) {
+  Loop(state, nullptr, Copy);
+}
+void BM_AlphaOneThread(benchmark::State& state) {
+  Loop(state, nullptr, Alpha);
+}
+// Alpha shared with one helper, as on a two-core machine.
+void BM_AlphaTwoThreads(benchmark::State& state) {
+  nem::RowWorkers two(2);
+  Loop(state, &two, Alpha);
 }
 // The plain arithmetic (odd width: 1279 columns).
 void BM_AlphaOddWidth(benchmark::State& state) {
-  Frames& f = F();
-  for (auto _ : state) {
-    nem::BlitAlpha(f.src, f.dst, 0, 0, kW - 1, kH, 0, 0);
-    benchmark::ClobberMemory();
-  }
-  Count(state);
+  Loop(state, [](Frames& f) { nem::BlitAlpha(f.src, f.dst, 0, 0, kW - 1, kH, 0, 0); });
 }
 // One pixel at a time, the reference the vector kernels reproduce.
 void BM_AlphaScalarKernel(benchmark::State& state) {
-  Frames& f = F();
   const auto& k = nem::blit_rows::ScalarKernels();
-  for (auto _ : state) {
+  Loop(state, [&](Frames& f) {
     for (int y = 0; y < kH; ++y) k.alpha_vector(f.dst.Row32(y), f.src.Row32(y), kW);
-    benchmark::ClobberMemory();
-  }
-  Count(state);
+  });
 }
 void BM_AlphaOpacity(benchmark::State& state) {
-  Frames& f = F();
-  for (auto _ : state) {
-    nem::BlitAlphaOpacity(f.src, f.dst, 0, 0, kW, kH, 0, 0, 128);
-    benchmark::ClobberMemory();
-  }
-  Count(state);
+  Loop(state, [](Frames& f) { nem::BlitAlphaOpacity(f.src, f.dst, 0, 0, kW, kH, 0, 0, 128); });
 }
 void BM_Add(benchmark::State& state) {
-  Frames& f = F();
-  for (auto _ : state) {
-    nem::BlitAdd(f.src, f.dst, 0, 0, kW, kH, 0, 0);
-    benchmark::ClobberMemory();
-  }
-  Count(state);
+  Loop(state, [](Frames& f) { nem::BlitAdd(f.src, f.dst, 0, 0, kW, kH, 0, 0); });
 }
 void BM_OverBase(benchmark::State& state) {
-  Frames& f = F();
-  for (auto _ : state) {
-    nem::BlitOverBase(f.src, f.base, f.dst, 0, 0, kW, kH, 0, 0);
-    benchmark::ClobberMemory();
-  }
-  Count(state);
+  Loop(state, [](Frames& f) { nem::BlitOverBase(f.src, f.base, f.dst, 0, 0, kW, kH, 0, 0); });
 }
 // Zoom by 2: the centred 640 x 360 of the source over the whole frame.
 void BM_Scaled(benchmark::State& state) {
-  Frames& f = F();
-  for (auto _ : state) {
-    nem::BlitScaled(f.src, f.dst, 0, 0, kW, kH, 320, 180, kW / 2, kH / 2, false);
-    benchmark::ClobberMemory();
-  }
-  Count(state);
+  Loop(state,
+       [](Frames& f) { nem::BlitScaled(f.src, f.dst, 0, 0, kW, kH, 320, 180, kW / 2, kH / 2, false); });
 }
 void BM_Fill(benchmark::State& state) {
-  Frames& f = F();
-  for (auto _ : state) {
-    nem::BlitFill(f.dst, 0, 0, kW, kH, 0x00112233u);
-    benchmark::ClobberMemory();
-  }
-  Count(state);
+  Loop(state, [](Frames& f) { nem::BlitFill(f.dst, 0, 0, kW, kH, 0x00112233u); });
 }
 
-BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Alpha)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AlphaOddWidth)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AlphaScalarKernel)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AlphaOpacity)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Add)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OverBase)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Scaled)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Fill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Alpha)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AlphaOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AlphaTwoThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AlphaOddWidth)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AlphaScalarKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AlphaOpacity)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Add)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OverBase)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Scaled)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Fill)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #if defined(NEM_HAVE_PIXMAN)
 struct PixmanFrames {
@@ -211,13 +214,13 @@ void BM_PixmanFill(benchmark::State& state) {
   Count(state);
 }
 
-BENCHMARK(BM_PixmanSrc)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PixmanOver)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PixmanOverMask)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PixmanAdd)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PixmanSrcThenOver)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PixmanScaledNearest)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PixmanFill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PixmanSrc)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PixmanOver)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PixmanOverMask)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PixmanAdd)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PixmanSrcThenOver)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PixmanScaledNearest)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PixmanFill)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
 }  // namespace

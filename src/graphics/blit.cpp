@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graphics/blit_rows.h"
+#include "graphics/row_workers.h"
 
 namespace nem {
 
@@ -58,14 +59,44 @@ Span Clip32(const CBuffer& src, const CBuffer& dst, int64_t dx, int64_t dy, int6
   return s;
 }
 
+// Blits of at least this many pixels share their rows with the destination's helper threads.
+constexpr int64_t kSharedPixels = int64_t{1} << 16;
+
+bool Disjoint(const void* a, size_t a_bytes, const void* b, size_t b_bytes) {
+  const auto pa = reinterpret_cast<uintptr_t>(a), pb = reinterpret_cast<uintptr_t>(b);
+  return pa + a_bytes <= pb || pb + b_bytes <= pa;
+}
+size_t Bytes(const CBuffer& b) {
+  return static_cast<size_t>(b.height()) * static_cast<size_t>(b.stride());
+}
+bool Disjoint(const CBuffer& a, const CBuffer& b) {
+  return Disjoint(a.pixels(), Bytes(a), b.pixels(), Bytes(b));
+}
+
+// Calls band(i0, i1) over the span's rows, shared out when the blit is large and `shareable`:
+// nothing it reads lies in the destination (within one buffer a row may read what another
+// row writes, so the order of rows matters there).
+template <class BandFn>
+void ForBands(CBuffer& dst, const Span& s, bool shareable, BandFn&& band) {
+  RowWorkers* workers = dst.workers();
+  if (workers != nullptr && shareable && (s.i1 - s.i0) * s.Width() >= kSharedPixels) {
+    workers->For(s.i0, s.i1, band);
+  } else {
+    band(s.i0, s.i1);
+  }
+}
+
 template <class RowFn>
 void ForRows(const CBuffer& src, CBuffer& dst, const Span& s, int32_t dx, int32_t dy, int32_t sx, int32_t sy,
-             RowFn&& row) {
-  for (int64_t i = s.i0; i < s.i1; ++i) {
-    uint32_t* d = dst.Row32(static_cast<int32_t>(dy + i)) + (dx + s.j0);
-    const uint32_t* p = src.Row32(static_cast<int32_t>(sy + i)) + (sx + s.j0);
-    row(d, p, s.Width(), i);
-  }
+             RowFn&& row, const CBuffer* also_read = nullptr) {
+  const bool shareable = Disjoint(src, dst) && (also_read == nullptr || Disjoint(*also_read, dst));
+  ForBands(dst, s, shareable, [&](int64_t i0, int64_t i1) {
+    for (int64_t i = i0; i < i1; ++i) {
+      uint32_t* d = dst.Row32(static_cast<int32_t>(dy + i)) + (dx + s.j0);
+      const uint32_t* p = src.Row32(static_cast<int32_t>(sy + i)) + (sx + s.j0);
+      row(d, p, s.Width(), i);
+    }
+  });
 }
 
 bool UseVector(const CBuffer& dst, const Span& s) {
@@ -114,9 +145,12 @@ void Blend3(const CBuffer& src, const CBuffer& base, CBuffer& dst, int32_t dx, i
   LimitRows(s, sy, base.height(), 1);
   if (s.Empty()) return;
   const blit_rows::Row3 fn = UseVector(dst, s) ? vector : plain;
-  ForRows(src, dst, s, dx, dy, sx, sy, [&](uint32_t* d, const uint32_t* p, int n, int64_t i) {
-    fn(d, p, base.Row32(static_cast<int32_t>(sy + i)) + (sx + s.j0), n);
-  });
+  ForRows(
+      src, dst, s, dx, dy, sx, sy,
+      [&](uint32_t* d, const uint32_t* p, int n, int64_t i) {
+        fn(d, p, base.Row32(static_cast<int32_t>(sy + i)) + (sx + s.j0), n);
+      },
+      &base);
 }
 
 // Rows of an upright or (negative height) upside-down source: unclipped row i reads source row
@@ -164,8 +198,10 @@ void BlitCopy(const CBuffer& src, CBuffer& dst, int32_t dx, int32_t dy, int32_t 
   // Whole rows of equal layout are one run.
   if (dx + s.j0 == 0 && sx + s.j0 == 0 && n == dst.width() && src.stride() == dst.stride() &&
       dst.stride() == n * 4) {
-    std::memcpy(dst.Row32(static_cast<int32_t>(dy + s.i0)), src.Row32(static_cast<int32_t>(sy + s.i0)),
-                static_cast<size_t>(s.i1 - s.i0) * static_cast<size_t>(n) * 4);
+    ForBands(dst, s, Disjoint(src, dst), [&](int64_t i0, int64_t i1) {
+      std::memcpy(dst.Row32(static_cast<int32_t>(dy + i0)), src.Row32(static_cast<int32_t>(sy + i0)),
+                  static_cast<size_t>(i1 - i0) * static_cast<size_t>(n) * 4);
+    });
     return;
   }
   ForRows(src, dst, s, dx, dy, sx, sy,
@@ -177,15 +213,17 @@ void BlitCopy24(const CBuffer& src, CBuffer& dst, int32_t dx, int32_t dy, int32_
   const RowMap map{height < 0, height < 0 ? -int64_t{height} : height};
   const Span s = ClipFlippable(src, dst, dx, dy, width, map, sx, sy, 3);
   if (s.Empty()) return;
-  for (int64_t i = s.i0; i < s.i1; ++i) {
-    uint8_t* d = dst.Row(static_cast<int32_t>(dy + i)) + (dx + s.j0) * 4;
-    const uint8_t* p = src.Row(static_cast<int32_t>(map.Source(sy, i))) + (sx + s.j0) * 3;
-    for (int32_t j = 0, n = s.Width(); j < n; ++j, d += 4, p += 3) {
-      d[0] = p[0];
-      d[1] = p[1];
-      d[2] = p[2];
+  ForBands(dst, s, Disjoint(src, dst), [&](int64_t i0, int64_t i1) {
+    for (int64_t i = i0; i < i1; ++i) {
+      uint8_t* d = dst.Row(static_cast<int32_t>(dy + i)) + (dx + s.j0) * 4;
+      const uint8_t* p = src.Row(static_cast<int32_t>(map.Source(sy, i))) + (sx + s.j0) * 3;
+      for (int32_t j = 0, n = s.Width(); j < n; ++j, d += 4, p += 3) {
+        d[0] = p[0];
+        d[1] = p[1];
+        d[2] = p[2];
+      }
     }
-  }
+  });
 }
 
 void BlitCopyPalette(const CBuffer& src, CBuffer& dst, int32_t dx, int32_t dy, int32_t width, int32_t height,
@@ -194,16 +232,18 @@ void BlitCopyPalette(const CBuffer& src, CBuffer& dst, int32_t dx, int32_t dy, i
   const RowMap map{height < 0, height < 0 ? -int64_t{height} : height};
   const Span s = ClipFlippable(src, dst, dx, dy, width, map, sx, sy, 1);
   if (s.Empty()) return;
-  for (int64_t i = s.i0; i < s.i1; ++i) {
-    uint8_t* d = dst.Row(static_cast<int32_t>(dy + i)) + (dx + s.j0) * 4;
-    const uint8_t* p = src.Row(static_cast<int32_t>(map.Source(sy, i))) + (sx + s.j0);
-    for (int32_t j = 0, n = s.Width(); j < n; ++j, d += 4) {
-      const uint8_t* entry = palette + p[j] * 4;
-      d[0] = entry[0];
-      d[1] = entry[1];
-      d[2] = entry[2];
+  ForBands(dst, s, Disjoint(src, dst), [&](int64_t i0, int64_t i1) {
+    for (int64_t i = i0; i < i1; ++i) {
+      uint8_t* d = dst.Row(static_cast<int32_t>(dy + i)) + (dx + s.j0) * 4;
+      const uint8_t* p = src.Row(static_cast<int32_t>(map.Source(sy, i))) + (sx + s.j0);
+      for (int32_t j = 0, n = s.Width(); j < n; ++j, d += 4) {
+        const uint8_t* entry = palette + p[j] * 4;
+        d[0] = entry[0];
+        d[1] = entry[1];
+        d[2] = entry[2];
+      }
     }
-  }
+  });
 }
 
 void BlitAlpha(const CBuffer& src, CBuffer& dst, int32_t dx, int32_t dy, int32_t width, int32_t height,
@@ -268,12 +308,15 @@ void BlitFill(CBuffer& dst, int32_t dx, int32_t dy, int32_t width, int32_t heigh
   if (s.Empty()) return;
   // 0x00BBGGRR to the bytes blue, green, red, alpha 0.
   const uint32_t pixel = (colour >> 16 & 0xFF) | (colour & 0xFF00) | (colour & 0xFF) << 16;
-  if (dx + s.j0 == 0 && s.Width() == dst.width() && dst.stride() == s.Width() * 4) {
-    FillRun(dst.Row32(static_cast<int32_t>(dy + s.i0)), (s.i1 - s.i0) * s.Width(), pixel);
-    return;
-  }
-  for (int64_t i = s.i0; i < s.i1; ++i)
-    FillRun(dst.Row32(static_cast<int32_t>(dy + i)) + (dx + s.j0), s.Width(), pixel);
+  const bool whole_rows = dx + s.j0 == 0 && s.Width() == dst.width() && dst.stride() == s.Width() * 4;
+  ForBands(dst, s, true, [&](int64_t i0, int64_t i1) {
+    if (whole_rows) {
+      FillRun(dst.Row32(static_cast<int32_t>(dy + i0)), (i1 - i0) * s.Width(), pixel);
+      return;
+    }
+    for (int64_t i = i0; i < i1; ++i)
+      FillRun(dst.Row32(static_cast<int32_t>(dy + i)) + (dx + s.j0), s.Width(), pixel);
+  });
 }
 
 void BlitIndices(const IndexedPicture& src, CBuffer& dst, int32_t dx, int32_t dy, int32_t width,
@@ -337,19 +380,21 @@ void BlitScaled(const CBuffer& src, CBuffer& dst, int32_t dx, int32_t dy, int32_
   std::vector<int32_t> columns(static_cast<size_t>(s.Width()));
   for (int64_t j = s.j0; j < s.j1; ++j) columns[j - s.j0] = sample(j, src_width, width, sx, src.width());
   const int32_t n = s.Width();
-  // Each source row is gathered once; magnified rows that repeat it reuse the gathered samples.
-  std::vector<uint32_t> row(static_cast<size_t>(n));
-  int32_t gathered = -1;
   const blit_rows::Row2 put = blend ? K().alpha_colour : K().merge_colour;
-  for (int64_t i = s.i0; i < s.i1; ++i) {
-    const int32_t source_row = sample(i, src_height, height, sy, src.height());
-    if (source_row != gathered) {
-      const uint32_t* p = src.Row32(source_row);
-      for (int32_t j = 0; j < n; ++j) row[j] = p[columns[j]];
-      gathered = source_row;
+  ForBands(dst, s, Disjoint(src, dst), [&](int64_t i0, int64_t i1) {
+    // Each source row is gathered once; magnified rows that repeat it reuse the gathered samples.
+    std::vector<uint32_t> row(static_cast<size_t>(n));
+    int32_t gathered = -1;
+    for (int64_t i = i0; i < i1; ++i) {
+      const int32_t source_row = sample(i, src_height, height, sy, src.height());
+      if (source_row != gathered) {
+        const uint32_t* p = src.Row32(source_row);
+        for (int32_t j = 0; j < n; ++j) row[j] = p[columns[j]];
+        gathered = source_row;
+      }
+      put(dst.Row32(static_cast<int32_t>(dy + i)) + (dx + s.j0), row.data(), n);
     }
-    put(dst.Row32(static_cast<int32_t>(dy + i)) + (dx + s.j0), row.data(), n);
-  }
+  });
 }
 
 namespace {
@@ -364,23 +409,25 @@ void Reduce(const CBuffer& src, CBuffer& dst, int32_t dx, int32_t dy, int32_t wi
   if (s.Empty()) return;
   constexpr int kShift = kScale == 2 ? 2 : 4;
   const int32_t n = s.Width();
-  for (int64_t i = s.i0; i < s.i1; ++i) {
-    uint32_t* d = dst.Row32(static_cast<int32_t>(dy + i)) + (dx + s.j0);
-    const int32_t row0 = static_cast<int32_t>(sy + i * kScale);
-    const int64_t col0 = sx + s.j0 * kScale;
-    for (int32_t j = 0; j < n; ++j) {
-      uint32_t sum[3] = {0, 0, 0};
-      for (int y = 0; y < kScale; ++y) {
-        const uint32_t* p = src.Row32(row0 + y) + col0 + int64_t{j} * kScale;
-        for (int x = 0; x < kScale; ++x) {
-          sum[0] += p[x] & 0xFF;
-          sum[1] += p[x] >> 8 & 0xFF;
-          sum[2] += p[x] >> 16 & 0xFF;
+  ForBands(dst, s, Disjoint(src, dst), [&](int64_t b0, int64_t b1) {
+    for (int64_t i = b0; i < b1; ++i) {
+      uint32_t* d = dst.Row32(static_cast<int32_t>(dy + i)) + (dx + s.j0);
+      const int32_t row0 = static_cast<int32_t>(sy + i * kScale);
+      const int64_t col0 = sx + s.j0 * kScale;
+      for (int32_t j = 0; j < n; ++j) {
+        uint32_t sum[3] = {0, 0, 0};
+        for (int y = 0; y < kScale; ++y) {
+          const uint32_t* p = src.Row32(row0 + y) + col0 + int64_t{j} * kScale;
+          for (int x = 0; x < kScale; ++x) {
+            sum[0] += p[x] & 0xFF;
+            sum[1] += p[x] >> 8 & 0xFF;
+            sum[2] += p[x] >> 16 & 0xFF;
+          }
         }
+        d[j] = (d[j] & 0xFF000000u) | (sum[0] >> kShift) | (sum[1] >> kShift) << 8 | (sum[2] >> kShift) << 16;
       }
-      d[j] = (d[j] & 0xFF000000u) | (sum[0] >> kShift) | (sum[1] >> kShift) << 8 | (sum[2] >> kShift) << 16;
     }
-  }
+  });
 }
 }  // namespace
 

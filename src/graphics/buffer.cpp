@@ -27,6 +27,7 @@ CBuffer& CBuffer::operator=(CBuffer&& other) noexcept {
   stride_ = other.stride_;
   bytes_per_pixel_ = other.bytes_per_pixel_;
   mmx_ = other.mmx_;
+  workers_ = other.workers_;
   other.heap_ = nullptr;
   other.pixels_ = nullptr;
   other.has_context_ = false;

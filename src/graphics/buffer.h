@@ -9,6 +9,8 @@
 
 namespace nem {
 
+class RowWorkers;
+
 // The standard 40-byte bitmap information header; the height is stored negative (rows top down).
 struct BitmapInfoHeader {
   uint32_t size = 0;
@@ -82,6 +84,9 @@ class CBuffer : public IWinHook {
   bool VectorForm() const { return mmx_ == nullptr || *mmx_ != 0; }
   const int* mmx() const { return mmx_; }
   void set_mmx(const int* mmx) { mmx_ = mmx; }
+  // Helper threads that large blits into this buffer share their rows with (null: none).
+  RowWorkers* workers() const { return workers_; }
+  void set_workers(RowWorkers* workers) { workers_ = workers; }
 
  private:
   bool has_context_ = false;
@@ -93,6 +98,7 @@ class CBuffer : public IWinHook {
   int32_t stride_ = 0;
   int16_t bytes_per_pixel_ = 0;
   const int* mmx_ = nullptr;
+  RowWorkers* workers_ = nullptr;
 };
 
 }  // namespace nem

@@ -18,6 +18,7 @@ bool Screens::Create() {
                       platform::BoxIcon::kError);
       return false;
     }
+    s->buffer().set_workers(&workers_);
   }
   source_ = &front_;
   return true;

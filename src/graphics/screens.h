@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "graphics/row_workers.h"
 #include "graphics/virtual_screen.h"
 #include "platform/platform.h"
 
@@ -17,7 +18,7 @@ class CNemBase;
 
 class Screens {
  public:
-  explicit Screens(CNemBase& nem) : nem_(nem) {}
+  explicit Screens(CNemBase& nem) : nem_(nem), workers_(RowWorkers::DefaultThreads()) {}
   Screens(const Screens&) = delete;
   Screens& operator=(const Screens&) = delete;
 
@@ -52,6 +53,7 @@ class Screens {
 
  private:
   CNemBase& nem_;
+  RowWorkers workers_;  // shared by large blits into the four screens
   VirtualScreen front_, window_, back_, scene_;
   const VirtualScreen* source_ = &front_;
   std::unique_ptr<platform::Lock> lock_;

@@ -12,6 +12,7 @@
 
 #include "graphics/blit_rows.h"
 #include "graphics/buffer.h"
+#include "graphics/row_workers.h"
 
 namespace nem {
 namespace {
@@ -504,6 +505,43 @@ TEST(BlitScaling, HalfQuarterAndZoom) {
   EXPECT_EQ(all.right, 1280);
   EXPECT_EQ(out.At(0, 0) & 0xFFFFFF, 320u | 180u << 12);
   EXPECT_EQ(out.At(3, 3) & 0xFFFFFF, 322u | 182u << 12);  // 3 * 640 / 1280 + 0.5 = 2
+}
+
+// ---- large blits shared with helper threads write what one thread writes ----------------------
+TEST(BlitShared, HelperThreadsWriteTheSameBytes) {
+  // 400 x 300 is over the size that is shared out; odd and even widths take both forms.
+  constexpr int kW = 400, kH = 300;
+  RowWorkers workers(4);
+  std::mt19937 rng(9);
+  CBuffer src = Make(kW, kH), base = Make(kW, kH);
+  Randomise(src, rng);
+  Randomise(base, rng);
+  CBuffer start = Make(kW, kH);
+  Randomise(start, rng);
+  auto run = [&](const std::function<void(CBuffer&)>& blit, bool shared) {
+    CBuffer dst = Make(kW, kH);
+    BlitCopy(start, dst, 0, 0, kW, kH, 0, 0);
+    if (shared) dst.set_workers(&workers);
+    blit(dst);
+    return std::vector<uint32_t>(dst.Row32(0), dst.Row32(0) + kW * kH);
+  };
+  std::vector<std::pair<std::string, std::function<void(CBuffer&)>>> blits;
+  for (const Member& m : Members()) {
+    for (int w : {kW, kW - 1}) {
+      blits.emplace_back(std::string(m.name) + " " + std::to_string(w),
+                         [&, m, w](CBuffer& d) { m.run(src, base, d, -3, 2, w, kH, 0, 0); });
+    }
+  }
+  blits.emplace_back("copy rows", [&](CBuffer& d) { BlitCopy(src, d, 0, 0, kW, kH, 0, 0); });
+  blits.emplace_back("copy part", [&](CBuffer& d) { BlitCopy(src, d, 5, 7, kW - 9, kH - 9, 2, 1); });
+  blits.emplace_back("fill", [&](CBuffer& d) { BlitFill(d, 0, 0, kW, kH, 0x123456u); });
+  blits.emplace_back("fill part", [&](CBuffer& d) { BlitFill(d, 3, 3, kW - 7, kH - 5, 0x654321u); });
+  blits.emplace_back("scaled", [&](CBuffer& d) { BlitScaled(src, d, 0, 0, kW, kH, 50, 40, 150, 110, true); });
+  blits.emplace_back("half", [&](CBuffer& d) { BlitHalf(src, d, 0, 0, kW, kH, 0, 0); });
+  // Within one buffer rows depend on each other: the overlapping copy stays on one thread.
+  blits.emplace_back("copy within", [&](CBuffer& d) { BlitCopy(d, d, 0, 9, kW, kH - 9, 0, 0); });
+  blits.emplace_back("alpha within", [&](CBuffer& d) { BlitAlpha(d, d, 1, 5, kW - 1, kH - 5, 0, 0); });
+  for (const auto& [name, blit] : blits) EXPECT_EQ(run(blit, true), run(blit, false)) << name;
 }
 
 }  // namespace

@@ -25,7 +25,9 @@ void Put16(std::string& s, size_t at, uint32_t v) {
 }
 using test::Put32;
 using test::Solid24;
-std::string Header(int32_t w, int32_t h, int kind) { return test::PictureHeader(w, h, kind); }
+std::string Header(int32_t w, int32_t h, int kind) {
+  return test::PictureHeader(w, h, kind);
+}
 
 // An opaque alpha-run stream of w x h pixels of one colour (literal runs only).
 std::string OpaqueRun(int32_t w, int32_t h, uint32_t rgb) {
@@ -227,7 +229,9 @@ TEST_F(SceneTest, BlinkingEyeWaitsThenPlaysItsEntriesOnce) {
     EXPECT_GT((Front(101, 101) >> 16) & 0xFF, 200u);
     const uint32_t eye = Front(106, 105);
     closed.push_back((eye & 0xFF) > 200);
-    if (!closed.back()) EXPECT_GT((eye >> 16) & 0xFF, 200u);
+    if (!closed.back()) {
+      EXPECT_GT((eye >> 16) & 0xFF, 200u);
+    }
   }
   // Closed for single updates, open between for 2 ... 128 updates (the wait plus the last entry).
   int blinks = 0, open_run = 0;
