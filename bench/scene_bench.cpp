@@ -50,20 +50,20 @@ void BM_ScreenUpdateAnimated(benchmark::State& state) {
     benchmark::DoNotOptimize(b.nem->screens.front().pixels()[0]);
   }
 }
-BENCHMARK(BM_ScreenUpdateAnimated)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScreenUpdateAnimated)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The composition alone, without handing the picture to the display.
 void BM_IdleUpdateAnimated(benchmark::State& state) {
   Bench b(true);
   for (auto _ : state) benchmark::DoNotOptimize(b.nem->scene.IdleUpdate());
 }
-BENCHMARK(BM_IdleUpdateAnimated)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IdleUpdateAnimated)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_ScreenUpdateStill(benchmark::State& state) {
   Bench b(false);
   for (auto _ : state) b.nem->scene.ScreenUpdate();
 }
-BENCHMARK(BM_ScreenUpdateStill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScreenUpdateStill)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 }  // namespace nem
