@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text;
   const std::span<const uint8_t> body(data + 1, size - 1);
   if (data[0] & 1) {
-    auto decoded = nem::HuffmanDecodeAll(body);
+    // A single-leaf code turns a few bytes into any length; long scripts only slow the search.
+    auto decoded = nem::HuffmanDecodeAll(body, size_t{1} << 22);
     if (!decoded) return 0;
     text.assign(decoded->begin(), decoded->end());
   } else {
