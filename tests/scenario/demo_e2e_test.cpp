@@ -5,6 +5,7 @@
 //   NEM_UPDATE_GOLDEN=1 build/tests/nem_scenario_tests --gtest_filter='DemoGame.*'
 // and review the pictures it leaves in build/demo-golden/ before committing tests/e2e/golden.txt.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 
 namespace nem {
 namespace {
@@ -47,9 +47,11 @@ TEST(DemoGame, PlaysFromTheTitleThroughTheStoryAsRecorded) {
   const fs::path out = build / "demo-golden";
   fs::create_directories(out);
 
-  std::string command = (build / "bin/nem-run").string() + " '" + game.string() + "' --until 12000 --input '" +
-                        std::string(NEM_SOURCE_DIR) + "/demo/play.input' --log '" + (out / "log.jsonl").string() + "'";
-  for (const char* t : kShotTimes) command += std::string(" --shot ") + t + "='" + (out / (std::string(t) + ".png")).string() + "'";
+  std::string command = (build / "bin/nem-run").string() + " '" + game.string() +
+                        "' --until 12000 --input '" + std::string(NEM_SOURCE_DIR) +
+                        "/demo/play.input' --log '" + (out / "log.jsonl").string() + "'";
+  for (const char* t : kShotTimes)
+    command += std::string(" --shot ") + t + "='" + (out / (std::string(t) + ".png")).string() + "'";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
 
@@ -75,6 +77,26 @@ TEST(DemoGame, PlaysFromTheTitleThroughTheStoryAsRecorded) {
   for (const auto& [t, h] : now) {
     EXPECT_EQ(golden[t], h) << "the picture at " << t << " ms changed: see " << (out / (t + ".png"));
   }
+}
+
+// A press and release that both fall between two frames (a touchpad tap) still press the button.
+TEST(DemoGame, AQuickTapOnTheStartButtonStartsTheStory) {
+  const fs::path build = NEM_BINARY_DIR;
+  const fs::path game = build / "demo";
+  if (!fs::exists(game / "nem")) GTEST_SKIP() << "the demo game is not built";
+  const fs::path out = build / "demo-tap";
+  fs::create_directories(out);
+  {
+    std::ofstream input(out / "tap.input");
+    input << "2500 move 1050 168\n3000 down left\n3000 up left\n";
+  }
+  const std::string command = (build / "bin/nem-run").string() + " '" + game.string() +
+                              "' --until 4500 --input '" + (out / "tap.input").string() + "' --shot 2900='" +
+                              (out / "title.png").string() + "' --shot 4500='" +
+                              (out / "after.png").string() + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+  EXPECT_NE(Slurp(out / "title.png"), Slurp(out / "after.png")) << "the tap was lost: still on the title";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/headless/virtual_threads.h"
 #include "platform/posix_files.h"
 #include "platform/present_rect.h"
+#include "platform/press_latch.h"
 #include "platform/sjis.h"
 
 namespace nem::platform::headless {
@@ -117,11 +118,14 @@ struct HeadlessPlatform::Impl {
       impl_.ApplyDueInput();
       std::lock_guard lock(impl_.mutex);
       std::copy(impl_.keys, impl_.keys + 256, keys);
+      impl_.latch.Read(keys);
     }
     MouseState GetMouse() override {
       impl_.ApplyDueInput();
       std::lock_guard lock(impl_.mutex);
-      return impl_.mouse;
+      MouseState m = impl_.mouse;
+      impl_.latch.Read(m);
+      return m;
     }
 
    private:
@@ -247,6 +251,7 @@ struct HeadlessPlatform::Impl {
         case InputEvent::Kind::kButtonUp: {
           const bool down = e.kind == InputEvent::Kind::kButtonDown;
           (e.button == 0 ? mouse.left : mouse.right) = down;
+          if (down) latch.Press(e.button == 0 ? PressLatch::kLeft : PressLatch::kRight);
           m.type = down ? MsgType::kMouseDown : MsgType::kMouseUp;
           m.code = static_cast<uint32_t>(e.button);
           break;
@@ -255,6 +260,7 @@ struct HeadlessPlatform::Impl {
         case InputEvent::Kind::kKeyUp: {
           const bool down = e.kind == InputEvent::Kind::kKeyDown;
           keys[e.key] = down ? 0x80 : 0;
+          if (down) latch.Press(e.key);
           m.type = down ? MsgType::kKeyDown : MsgType::kKeyUp;
           m.code = e.key;
           break;
@@ -313,6 +319,7 @@ struct HeadlessPlatform::Impl {
   std::deque<Message> queue;
   uint8_t keys[256] = {};
   MouseState mouse;
+  PressLatch latch;
   size_t next_input = 0;
   size_t next_shot = 0;
   size_t next_answer = 0;
@@ -353,6 +360,10 @@ EventLog& HeadlessPlatform::log() {
 }
 
 bool HeadlessPlatform::PeekMessage(Message& out) {
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->latch.TakingEvents();
+  }
   impl_->ApplyDueInput();
   if (impl_->LimitReached()) {
     out = Message{};

@@ -12,6 +12,7 @@
 #include "platform/posix_files.h"
 #include "platform/posix_system.h"
 #include "platform/present_rect.h"
+#include "platform/press_latch.h"
 #include "platform/sjis.h"
 #include "platform/std_threads.h"
 
@@ -113,12 +114,14 @@ struct SdlPlatform::Impl {
         if (!state[sc]) continue;
         if (const uint8_t code = KeyCodeForScancode(sc)) keys[code] = 0x80;
       }
+      impl_.latch.Read(keys);
     }
     MouseState GetMouse() override {
       MouseState m;
       const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
       m.left = (buttons & SDL_BUTTON_LMASK) != 0;
       m.right = (buttons & SDL_BUTTON_RMASK) != 0;
+      impl_.latch.Read(m);
       m.position = impl_.Pointer();
       return m;
     }
@@ -397,6 +400,7 @@ struct SdlPlatform::Impl {
         if (code == 0) return false;
         m.type = e.type == SDL_KEYDOWN ? MsgType::kKeyDown : MsgType::kKeyUp;
         m.code = code;
+        if (e.type == SDL_KEYDOWN) latch.Press(code);
         return true;
       }
       case SDL_MOUSEMOTION:
@@ -409,6 +413,7 @@ struct SdlPlatform::Impl {
         if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT) return false;
         m.type = e.type == SDL_MOUSEBUTTONDOWN ? MsgType::kMouseDown : MsgType::kMouseUp;
         m.code = e.button.button == SDL_BUTTON_LEFT ? 0 : 1;
+        if (e.type == SDL_MOUSEBUTTONDOWN) latch.Press(m.code == 0 ? PressLatch::kLeft : PressLatch::kRight);
         m.x = e.button.x;
         m.y = e.button.y - PictureTop();
         return true;
@@ -447,6 +452,7 @@ struct SdlPlatform::Impl {
       }
     }
     if (!sdl_ok) return false;
+    latch.TakingEvents();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       if (Translate(e, out)) return true;
@@ -481,6 +487,7 @@ struct SdlPlatform::Impl {
   Rect pending;
 
   std::mutex post_mutex;
+  PressLatch latch;  // read and written on the main thread only
   std::deque<Message> posted;
 };
 
