@@ -32,7 +32,9 @@ void WholeFile(std::span<const uint8_t> file) {
     std::vector<uint8_t> plane(nem::kRuleImageWidth * nem::kRuleImageHeight);
     nem::StretchToRule(*layout, file, plane.data());
   }
-  // The run decoder into a buffer of the picture's own size.
+  // The run decoder into a buffer of the picture's own size. The engine hands it no buffer
+  // larger than a shared decoding buffer (a picture of parts may be much larger than its data).
+  if (pixels * 4 > nem::kSharedBufferSize) return;
   std::vector<uint32_t> buffer(pixels);
   (void)nem::DecodeRunPicture(file, buffer.data(), d.width, d.height);
 }

@@ -312,6 +312,11 @@ std::optional<Bitmap32> ImageLoader::LoadOverlayPicture(std::string_view name) {
     ShowBadPicture(name, header.error());
     return std::nullopt;
   }
+  // The header alone sets the size: a few bytes must not claim gigabytes.
+  if (static_cast<uint64_t>(header->width) * static_cast<uint64_t>(header->height) * 4 > kMaxDecodedBytes) {
+    ShowBadPicture(name, "画像が大きすぎます");
+    return std::nullopt;
+  }
   Bitmap32 picture;
   try {
     picture.pixels.assign(static_cast<size_t>(header->width) * header->height, 0);

@@ -117,6 +117,13 @@ TEST_F(OverlayLooks, TooSmallMissingOrSwitchedOffIsNeverDrawn) {
   EXPECT_TRUE(Boxes().empty());
   EXPECT_FALSE(nem->looks.OverlayActive());
 
+  // A header claiming 32767 x 32767 over a few bytes: refused before anything is allocated.
+  Picture("huge.abm", test::PictureHeader(32767, 32767, 32) + std::string(16, '\0'));
+  Run("filter(1,\"huge\",0,0)");
+  EXPECT_FALSE(nem->looks.OverlayActive());
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].find("画像が大きすぎます"), std::string::npos) << Boxes()[0];
+
   const int off = 1;
   nem->looks.effects_off = &off;
   Run("filter(1,\"fog\",0,0)");
