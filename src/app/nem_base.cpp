@@ -28,7 +28,9 @@ CNemBase::CNemBase(CAppBase& app)
 
 CNemBase::~CNemBase() = default;
 
-platform::Platform& CNemBase::platform() { return app_.platform(); }
+platform::Platform& CNemBase::platform() {
+  return app_.platform();
+}
 
 int CNemBase::MessageBox(std::string_view caption, std::string_view text, platform::BoxButtons buttons,
                          platform::BoxIcon icon) {
@@ -48,8 +50,10 @@ bool CNemBase::Init(CKeyManager& input) {
   resources.EnsureSaveFolder();
   if (!SystemStartup(*this)) return false;
   EngineDataStartup(*this);
-  // The automatic pointer movement and the content switch come from the system file.
-  content_switch = persist.content_switch == 1 ? 1 : 0;
+  // The automatic pointer movement (read where a glide starts) and the content switch come from
+  // the system file; the switch also sets its menu check mark and the global `Mode01` at once, so
+  // the first script sees the stored setting.
+  ApplyContentSwitch(persist.content_switch == 1 ? 1 : 0);
   quit = 0;
   return true;
 }
@@ -169,6 +173,8 @@ void CNemBase::LoadReset() {
   }
 }
 
-void CNemBase::Shutdown() { EngineDataShutdown(*this); }
+void CNemBase::Shutdown() {
+  EngineDataShutdown(*this);
+}
 
 }  // namespace nem

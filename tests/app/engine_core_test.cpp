@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app_base.h"
+#include "app/menu.h"
 #include "app/nem_base.h"
 #include "platform/sjis.h"
 #include "support/headless_test.h"
@@ -99,6 +100,15 @@ TEST_F(StartedEngine, ResetStepClearsThePerGameStateAndHandsOverToTheScriptStep)
   EXPECT_EQ(nem.step_routine, CNemBase::StepRoutine::kScript);
   EXPECT_EQ(nem.save_allowed, 1) << "play mode 0 allows saving and loading";
   EXPECT_EQ(nem.load_allowed, 1);
+}
+
+TEST_F(StartedEngine, StartUpAppliesTheStoredContentSwitchBeforeTheFirstScriptLine) {
+  CNemBase& nem = this->nem();
+  const VarRecord* mode = nem.script.globals.Find("Mode01");
+  ASSERT_NE(mode, nullptr) << "the START script must find the switch as the global Mode01";
+  EXPECT_EQ(mode->type, '%');
+  EXPECT_EQ(mode->i, nem.persist.content_switch);
+  EXPECT_EQ(app.menu().IsChecked(kCmdContentSwitch), nem.content_switch == 1);
 }
 
 // The lock of another copy is held: start-up ends without a word.
