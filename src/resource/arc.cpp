@@ -204,6 +204,12 @@ uint32_t CArc::data_start() const {
   return Le32(header_ + 4);
 }
 
+bool CArc::MemberInFile(int index) const {
+  if (!file_ || index < 0 || index >= GetCount()) return false;
+  const uint64_t end = static_cast<uint64_t>(data_start()) + EntryOffset(index) + EntrySize(index);
+  return end <= file_->Size();
+}
+
 // One 64-bit move: the member position is data start + offset, each an unsigned 32-bit number,
 // so it may lie anywhere below 8 GiB and is never truncated.
 bool CArc::SeekTo(uint64_t position) {

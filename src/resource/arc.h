@@ -44,6 +44,9 @@ class CArc {
   uint32_t EntryOffset(int index) const;
   uint32_t EntrySize(int index) const;
   uint32_t data_start() const;
+  // Whether the entry's bytes lie wholly inside the open archive file (false when it is closed),
+  // so a damaged index never makes a reader allocate for bytes the file cannot hold.
+  bool MemberInFile(int index) const;
   const std::string& path() const { return path_; }
 
  private:

@@ -107,7 +107,8 @@ std::optional<std::vector<uint8_t>> Resources::ReadLoose(std::string_view path) 
 std::optional<std::vector<uint8_t>> Resources::ReadMember(ArchiveId id, std::string_view name) {
   CArc& arc = archives_[id];
   const int64_t size = arc.GetSize(name);
-  if (size < 0) return std::nullopt;
+  // The size comes from the index: allocate only for bytes the archive file really holds.
+  if (size < 0 || !arc.MemberInFile(arc.cursor())) return std::nullopt;
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   if (arc.ReadMember(name, std::span<uint8_t>(bytes)) != size) return std::nullopt;
   return bytes;

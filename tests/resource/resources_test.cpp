@@ -81,6 +81,17 @@ TEST_F(ResourcesTest, PicturesComeFromLooseFilesThenTheArchiveThenItsCodedMember
   EXPECT_EQ(Text(res_.ReadMember(kArcScr, "bg.bmp")), "<none>");  // SCR.AOS is missing: stays closed
 }
 
+TEST_F(ResourcesTest, MemberSizeBeyondTheArchiveFileIsRefusedBeforeAllocating) {
+  std::vector<uint8_t> bytes = testing::BuildArchive({{"huge.bmp", Bytes("tiny")}, {"ok.bmp", Bytes("ok")}});
+  testing::PutLe32(bytes, 273 + 36, 0xFFFFFFF0u);  // the index claims almost 4 GiB
+  dir_.Write("GRP.AOS", bytes);
+  res_.OpenArchives();
+  EXPECT_EQ(res_.archive(kArcGrp).GetSize("huge.bmp"), 0xFFFFFFF0);
+  EXPECT_EQ(Text(res_.ReadMember(kArcGrp, "huge.bmp")), "<none>");
+  EXPECT_EQ(Text(res_.ReadPictureFile("huge.bmp")), "<none>");
+  EXPECT_EQ(Text(res_.ReadMember(kArcGrp, "ok.bmp")), "ok");
+}
+
 TEST_F(ResourcesTest, VoiceArchiveKeepsItsIndexWhileClosed) {
   dir_.Write("CV.AOS", testing::BuildArchive({{"v001.ogg", Bytes("voice")}}));
   dir_.Write("SE.AOS", testing::BuildArchive({{"se.ogg", Bytes("se")}}));
