@@ -143,6 +143,9 @@ void CNemBase::ApplyContentSwitch(int value) {
 void CNemBase::BackToTitle() {
   if (!AskYesNo(2, "タイトルに戻ります。よろしいですか？")) return;
   step_interrupt = 1;
+  // A picture changed before the question waits for no transition any more: the title starts
+  // with its own pictures, and a left-over mark would keep the idle animation from running.
+  script.picture_change = 0;
   text.text_mode = 1;
 
   sound.StopForTitle();

@@ -210,12 +210,14 @@ TEST_F(Engine, MenuCommands) {
   app->nem().system_screen = 0;
   platform.dialogs_.answers = {platform::kIdOk};
   app->nem().step_routine = CNemBase::StepRoutine::kScript;
+  app->nem().script.picture_change = 1;  // a picture changed and waits for its transition
   Send(Msg(MsgType::kMenuCommand, kCmdBackToTitle));
   ASSERT_FALSE(platform.dialogs_.boxes.empty());  // then the script's own message: no TITLE here
   EXPECT_EQ(platform.dialogs_.boxes[0].text, Sjis("タイトルに戻ります。よろしいですか？"));
   EXPECT_EQ(app->nem().step_interrupt, 1);
   EXPECT_EQ(app->nem().script.wait_state, 0x1000u);
   EXPECT_EQ(app->nem().step_routine, CNemBase::StepRoutine::kReset);
+  EXPECT_EQ(app->nem().script.picture_change, 0);
 
   const int before = app->nem().content_switch;
   Send(Msg(MsgType::kMenuCommand, kCmdContentSwitch));
