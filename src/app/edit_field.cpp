@@ -57,7 +57,11 @@ void CEditField::SetText(std::string_view sjis) {
   text_.clear();
   size_t i = 0;
   while (i < sjis.size()) {
-    const size_t n = IsSjisLead(static_cast<unsigned char>(sjis[i])) && i + 1 < sjis.size() ? 2 : 1;
+    const bool lead = IsSjisLead(static_cast<unsigned char>(sjis[i]));
+    // A lead byte cut off from its trail is no character: kept, it would pair with the first
+    // byte of whatever is typed next.
+    if (lead && i + 1 >= sjis.size()) break;
+    const size_t n = lead ? 2 : 1;
     if (text_.size() + n > max_bytes_) break;
     text_.append(sjis.substr(i, n));
     i += n;

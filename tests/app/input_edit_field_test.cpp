@@ -23,6 +23,10 @@ TEST(EditField, KeepsWholeShiftJisCharactersUpToItsLength) {
   field.Insert("う");
   EXPECT_EQ(field.text(), "abcd");
 
+  field.SetText("ab\x82");  // a comment cut inside its last character
+  field.Insert("c");
+  EXPECT_EQ(field.text(), "abc");
+
   field.SetText("");
   field.Insert("x\n\t😀ソ");  // control characters and characters without Shift-JIS are skipped
   EXPECT_EQ(field.text(), Sjis("xソ"));
