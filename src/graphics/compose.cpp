@@ -321,14 +321,14 @@ bool Scene::IdleUpdate() {
     FinishScene();
     draw_system_sprites();
   }
-  // The back screen was rebuilt from the scene, so the script buttons go on it again.
-  nem_.buttons.Draw(back);
+  // The back screen was rebuilt from the scene, so the script buttons go on it again, each
+  // with the state the button wait gave it.
+  nem_.buttons.Draw(back, false);
   CopyScreen(nem_.screens.back(), nem_.screens.front());
   nem_.buttons.DrawGauges(nem_.screens.front().buffer());
   nem_.text.RestoreWindowLayer();
   in_idle_ = false;
   if (animated) {
-    // The buttons' states were reset by drawing them.
     stamp_ = TakeStamp();
     composed_ = true;
   }

@@ -96,12 +96,12 @@ void ButtonPatch::Restore(CBuffer& dst, int32_t px, int32_t py, int32_t pw, int3
 
 // ---- drawing ------------------------------------------------------------------------------------
 
-void ScriptButtons::Draw(CBuffer& dst) {
+void ScriptButtons::Draw(CBuffer& dst, bool reset_states) {
   const bool to_back = &dst == &nem_.screens.back().buffer();
   bool drawn = false;
   for (ScriptButton& b : buttons_) {
     if (!b.HasPicture() || b.state == 3) continue;
-    b.state = 0;
+    if (reset_states) b.state = 0;
     ImageRecord& p = b.picture;
     // What lies under the button, so that a hover can draw another frame over a clean picture.
     if (to_back) {

@@ -70,6 +70,41 @@ TEST_F(Buttons, WaitHoversPressesAndReturnsTheButtonNumber) {
   EXPECT_FALSE(buttons().OnDecidePress());
 }
 
+TEST_F(Buttons, HoveredAndPressedLooksLastWhileSomethingAnimates) {
+  Run("bgon(\"bg\",0,0)\nbtn(1,0,0,0)\nbtnset(0,\"b\",100,100)\nud(0)\nbtnenable(0)");
+  // An animated character elsewhere: every periodic update recomposes the screens.
+  ImageRecord& s = *nem->scene.Sprite(1);
+  s.name = "anim";
+  s.kind = 3;
+  s.x = 600;
+  s.y = 600;
+  s.width = 4;
+  s.height = 4;
+  s.frame_count = 2;
+  s.group_count = 1;
+  s.pixels.assign(32, 0xFF0000FFu);
+  s.anim_table = {0, 0, 2, 0, 0, 0, 1, 0};
+
+  PointAt(110, 105);
+  buttons().HoverUpdate();
+  for (int k = 0; k < 3; ++k) {
+    Update();
+    EXPECT_EQ(buttons().Button(0)->state, 1);
+    EXPECT_EQ(Rgb(At(Shot(), 110, 105)), kHover);
+    buttons().HoverUpdate();
+  }
+  // Held down: the pressed frame stays until the release.
+  EXPECT_TRUE(buttons().OnDecidePress());
+  for (int k = 0; k < 3; ++k) {
+    Update();
+    buttons().HoverUpdate();
+    EXPECT_EQ(buttons().Button(0)->state, 2);
+    EXPECT_EQ(Rgb(At(Shot(), 110, 105)), kPressed);
+  }
+  EXPECT_TRUE(buttons().OnDecideRelease());
+  EXPECT_EQ(Reg(), 0);
+}
+
 TEST_F(Buttons, HoverOverATranslucentButtonDoesNotPileUp) {
   // Kind 32, every byte at alpha 128: frame 0 white, frames 1 and 2 black.
   std::string file = test::PictureHeader(8, 24, 32);
