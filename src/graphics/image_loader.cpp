@@ -24,10 +24,18 @@ std::vector<std::string> Candidates(std::string_view name, std::initializer_list
   return out;
 }
 
-// The last component of a name that may carry folders ("\" or "/").
+// The last component of a name that may carry folders ("\" or "/"). Names are Shift-JIS, whose
+// second byte of a character may be 0x5C: such a byte belongs to its character, not a separator.
 std::string_view FileTextOf(std::string_view name) {
-  size_t cut = name.find_last_of("\\/");
-  return cut == std::string_view::npos ? name : name.substr(cut + 1);
+  size_t after = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (IsSjisLead(static_cast<unsigned char>(name[i])) && i + 1 < name.size()) {
+      ++i;
+    } else if (name[i] == '\\' || name[i] == '/') {
+      after = i + 1;
+    }
+  }
+  return name.substr(after);
 }
 
 template <class T>

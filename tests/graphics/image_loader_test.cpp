@@ -12,6 +12,7 @@
 #include "app/app_base.h"
 #include "app/nem_base.h"
 #include "graphics/image_encode.h"
+#include "platform/sjis.h"
 #include "resource/huffman.h"
 #include "support/headless_test.h"
 
@@ -276,6 +277,22 @@ TEST_F(ImageLoaderTest, SystemScreenOverlayAndExport) {
   ASSERT_TRUE(nem->resources.EnsureSaveFolder());
   ASSERT_EQ(nem->images.ExportImageFile("pic", nem->resources.archive(kArcGrp)), 1);
   EXPECT_EQ(test::ReadFile(dir / "save/bmp/pic.bmp"), Str(EncodePlain24(Solid(1, 1, 0))));
+}
+
+// 表 is 0x95 0x5C in Shift-JIS: its second byte is no folder separator.
+TEST_F(ImageLoaderTest, ShiftJisNamesKeepCharactersEndingIn5C) {
+  const std::string cover = Sjis("表紙");
+  ASSERT_EQ(cover[1], '\\');
+  Packed({{cover + ".abm", EncodeRun32(Solid(1, 1, Px(6, 6, 6)))},
+          {Sjis("表") + ".bmp", EncodePlain24(Solid(1, 1, 0))}});
+  for (const std::string& name : {cover, Sjis("空\\") + cover}) {  // the member is the file name alone
+    auto over = nem->images.LoadOverlayPicture(name);
+    ASSERT_TRUE(over) << SjisToUtf8(name);
+    EXPECT_EQ(over->pixels[0], Px(6, 6, 6));
+  }
+  ASSERT_TRUE(nem->resources.EnsureSaveFolder());
+  ASSERT_EQ(nem->images.ExportImageFile(Sjis("表"), nem->resources.archive(kArcGrp)), 1);
+  EXPECT_EQ(test::ReadFile(dir / "save/bmp/表.bmp"), Str(EncodePlain24(Solid(1, 1, 0))));
 }
 
 }  // namespace
