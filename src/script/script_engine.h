@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -228,6 +229,7 @@ class ScriptEngine {
   CNemBase& nem_;
   std::array<CommandHandler, kCommandCount> handlers_{};
   std::vector<MacroContext> macro_stack_;
+  std::unordered_set<std::string> macros_this_load_;  // macros met by the load in progress
   std::string caption_;
   std::string step_line_;  // the line being executed (a load may replace the table under it)
   bool halted_ = false;

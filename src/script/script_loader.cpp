@@ -264,18 +264,32 @@ void ScriptEngine::DefineMacro(std::string_view line, std::string_view text, siz
     Report("マクロ名設定エラー", Format("マクロ名にキーワード %s は使用できません。", {name}));
     return;
   }
-  if (macros.contains(name)) {
+  auto read_body = [&](size_t& at) {
+    std::vector<std::string> body;
+    std::string body_line;
+    while (ReadScriptLine(text, at, body_line)) {
+      const bool end = StartsWith(body_line, "^endm");
+      body.push_back(body_line);
+      if (end) break;
+    }
+    return body;
+  };
+  if (auto existing = macros.find(name); existing != macros.end()) {
+    // A script read again (the return of ^gsb, a restored game, the title) meets its own macros
+    // once more. The same definition from an earlier load is passed over whole, so the script
+    // keeps the line numbers its saved positions and call records refer to.
+    size_t after = pos;
+    if (!macros_this_load_.contains(name) && read_body(after) == existing->second) {
+      macros_this_load_.insert(name);
+      pos = after;
+      return;
+    }
     Report("マクロ名設定エラー", Format("マクロ名 %s は既に使用されています。", {name}));
     return;
   }
-  std::vector<std::string>& body = macros[name];
+  macros[name] = read_body(pos);
   macro_order.push_back(name);
-  std::string body_line;
-  while (ReadScriptLine(text, pos, body_line)) {
-    const bool end = StartsWith(body_line, "^endm");
-    body.push_back(body_line);
-    if (end) break;
-  }
+  macros_this_load_.insert(name);
 }
 
 // ---- loading --------------------------------------------------------------------------------
@@ -321,6 +335,7 @@ void ScriptEngine::BuildTables(std::string_view text) {
   lines.clear();
   sections.Clear();
   locals.Clear();
+  macros_this_load_.clear();
   size_t pos = 0;
   std::string line;
   while (ReadScriptLine(text, pos, line)) {

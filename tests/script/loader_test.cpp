@@ -119,6 +119,27 @@ TEST_F(LoaderTest, MacroDefinitionsAndRefusals) {
                                       "マクロ名設定エラー|マクロ名 twice は既に使用されています。"}));
 }
 
+// A script read again meets its own macro definitions: they are the same ones and keep their
+// bodies out of the line table, so returns and restored positions land on the right line.
+TEST_F(LoaderTest, ReloadedScriptKeepsItsLineNumbers) {
+  WriteScript("SUB", "::START\n^ret\n");
+  Run("^macro(\"inc\")\n%r+=1\n^endm\nvar%r\ninc\n^gsb(SUB)\n%r+=10\n");
+  EXPECT_EQ(Int("r"), 11);
+  EXPECT_TRUE(Boxes().empty()) << LastBox();
+  EXPECT_EQ(script().lines.size(), 5u);
+
+  script().RestorePosition("TEST", "START", "", 3);  // after "inc"
+  Continue();
+  EXPECT_EQ(Int("r"), 21);
+  EXPECT_TRUE(Boxes().empty()) << LastBox();
+
+  // another definition under a used name is still refused
+  WriteScript("OTHER", "::START\n^macro(\"inc\")\n%r+=100\n^endm\n");
+  script().LoadScript("OTHER");
+  EXPECT_EQ(script().lines, (std::vector<std::string>{"::START", "%r+=100", "^endm"}));
+  EXPECT_EQ(LastBox(), "マクロ名設定エラー|マクロ名 inc は既に使用されています。");
+}
+
 TEST_F(LoaderTest, SourcesInOrderAndMissingScript) {
   const std::string plain = Utf8ToSjis("::START\r\n%a=1\r\n");
   const std::string coded_text = Utf8ToSjis("::START\r\n%a=2\r\n");
