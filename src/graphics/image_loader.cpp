@@ -290,6 +290,10 @@ int ImageLoader::DecodeToAnimBuffer(AnimBuffer& anim, std::vector<uint8_t>& file
   anim.frame_height = d.height;
   anim.anim_table = std::move(d.anim_table);
   if (d.kind == kKindParts) {
+    // The pixels are the part table's alone; the width and frame height still give part 0's size.
+    anim.width = d.width;
+    anim.height = 0;
+    Release(anim.pixels);
     anim.parts = std::move(d.parts);
     anim.group_rects = std::move(d.group_rects);
     return 1;

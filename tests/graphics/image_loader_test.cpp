@@ -253,6 +253,17 @@ TEST_F(ImageLoaderTest, SystemScreenOverlayAndExport) {
   std::vector<uint8_t> bad(10, 0);
   EXPECT_EQ(nem->images.DecodeToAnimBuffer(anim, bad), 0);
   EXPECT_EQ(anim.height, 4);
+  // Parts into the same buffer: the frames of the earlier picture go, part 0 has the picture's size.
+  std::vector<uint8_t> face =
+      *EncodeParts({{0, 0, 0, Solid(5, 3, Px(1, 1, 1))}, {1, 1, 1, Solid(2, 1, 0)}}, {});
+  ASSERT_EQ(nem->images.DecodeToAnimBuffer(anim, face), 1);
+  EXPECT_EQ(anim.kind, kKindParts);
+  EXPECT_EQ(anim.width, 5);
+  EXPECT_EQ(anim.frame_height, 3);
+  EXPECT_TRUE(anim.pixels.empty());
+  EXPECT_EQ(anim.height, 0);
+  ASSERT_EQ(anim.parts.size(), 3u);
+  EXPECT_EQ(anim.parts[0].size(), 15u);
 
   test::WriteFile(dir / "grp/over.abm", Str(EncodeRun32(Solid(3, 2, Px(5, 5, 5, 50)))));
   Packed({{"mist.abm", EncodeRun32(Solid(1, 1, Px(6, 6, 6)))}, {"pic.bmp", EncodePlain24(Solid(1, 1, 0))}});
