@@ -65,13 +65,7 @@ const VarRecord& ScriptEngine::Reg() {
 std::variant<int32_t, std::string> ScriptEngine::FindScriptValue(std::string_view name,
                                                                  const VarTable& table) const {
   for (const VarRecord& record : table) {
-    if (record.name.size() != name.size()) continue;
-    bool equal = true;
-    for (size_t k = 0; k < name.size() && equal; ++k) {
-      auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch; };
-      equal = lower(record.name[k]) == lower(name[k]);
-    }
-    if (!equal) continue;
+    if (!EqualsAsciiNoCase(record.name, name)) continue;
     if (record.type == '$') return record.s;
     if (record.type == '%') return record.i;
     return int32_t{0};

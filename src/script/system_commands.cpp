@@ -24,15 +24,6 @@ std::string CutText(std::string text) {
   return text;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t k = 0; k < a.size(); ++k) {
-    auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch; };
-    if (lower(a[k]) != lower(b[k])) return false;
-  }
-  return true;
-}
-
 std::string FormedCaption(const ScriptEngine& s) {
   if (s.memo_text.empty()) return s.title_text;
   return s.title_text + Sjis(" － ") + s.memo_text;
@@ -96,7 +87,7 @@ void Memo(CNemBase& nem) {
   s.memo_text = s.args[0].IsText() ? CutText(s.args[0].s) : std::string();
   const std::string caption = FormedCaption(s);
   const std::string current = s.caption().substr(0, kMaxTitle);
-  if (!EqualsNoCase(current, caption.substr(0, kMaxTitle))) s.SetCaption(caption);
+  if (!EqualsAsciiNoCase(current, caption.substr(0, kMaxTitle))) s.SetCaption(caption);
 }
 
 void Mode(CNemBase& nem) {

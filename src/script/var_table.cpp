@@ -8,18 +8,21 @@ std::string_view CutName(std::string_view name) {
   return name.substr(0, kMaxRecordName);
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
+}  // namespace
+
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t k = 0; k < a.size(); ++k) {
     unsigned char x = static_cast<unsigned char>(a[k]), y = static_cast<unsigned char>(b[k]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
+    if (x != y && (x >= 'A' && x <= 'Z' ? x + 32 : x) != (y >= 'A' && y <= 'Z' ? y + 32 : y)) return false;
+    // A lead byte (equal on both sides by now) takes its second byte with it, compared exactly.
+    if (((x >= 0x81 && x <= 0x9F) || (x >= 0xE0 && x <= 0xFC)) && k + 1 < a.size()) {
+      ++k;
+      if (a[k] != b[k]) return false;
+    }
   }
   return true;
 }
-
-}  // namespace
 
 VarRecord VarRecord::Clone() const {
   VarRecord copy;
@@ -66,7 +69,7 @@ const VarRecord* VarTable::Find(std::string_view name) const {
 VarRecord* VarTable::FindNoCase(std::string_view name) {
   name = CutName(name);
   for (VarRecord& record : records_) {
-    if (EqualsNoCase(record.name, name)) return &record;
+    if (EqualsAsciiNoCase(record.name, name)) return &record;
   }
   return nullptr;
 }

@@ -19,6 +19,10 @@ inline constexpr size_t kMaxRecordName = 242;
 
 class VarTable;
 
+// Shift-JIS texts equal without regard to the case of ASCII letters. The second byte of a
+// double-byte character is compared exactly, though it may look like a letter.
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b);
+
 // Hash of names that looks up by std::string_view without building a std::string.
 struct NameHash {
   using is_transparent = void;

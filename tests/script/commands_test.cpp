@@ -74,15 +74,24 @@ TEST_F(CommandsTest, EngineAccessByName) {
   EXPECT_EQ(Int("Score"), 5);
   EXPECT_EQ(script().SetScriptInteger("name", 5), 0);
   EXPECT_EQ(script().SetScriptInteger("nothing", 5), 0);
+
+  // the second byte of a double-byte character is no letter: カ and ニ differ only by 0x20 there
+  Run("var%カ,%ニ\n%カ=1\n%ニ=2\n");
+  EXPECT_EQ(std::get<int32_t>(script().FindScriptValue(Utf8ToSjis("ニ"), script().vars)), 2);
+  EXPECT_EQ(script().SetScriptInteger(Utf8ToSjis("ニ"), 7), 1);
+  EXPECT_EQ(Int("カ"), 1);
+  EXPECT_EQ(Int("ニ"), 7);
 }
 
 TEST_F(CommandsTest, DebugShowsValues) {
   Run("var%a,$s,!r,%dummy\n%a=7\n$s=\"abc\"\nque(q)\ndebug(%a)\n%dbg=1\ndebug(%a)\ndebug($s)\ndebug(!r)\n"
       "debug(%q)\ndebug(%none)\ndebug(\"hello\")\ndebug%a\n");
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{
-                         "debugコマンド実行|整数変数 a の値は 7 です。", "debugコマンド実行|文字列変数 s の値は abc です。",
-                         "debugコマンド実行|実数変数 r の値は 0.000000 です。", "debugコマンド実行|q は表示できません。",
-                         "debugコマンド実行|変数 none は宣言されていません。", "debugコマンド実行|hello"}));
+  EXPECT_EQ(
+      Boxes(),
+      (std::vector<std::string>{
+          "debugコマンド実行|整数変数 a の値は 7 です。", "debugコマンド実行|文字列変数 s の値は abc です。",
+          "debugコマンド実行|実数変数 r の値は 0.000000 です。", "debugコマンド実行|q は表示できません。",
+          "debugコマンド実行|変数 none は宣言されていません。", "debugコマンド実行|hello"}));
 }
 
 TEST_F(CommandsTest, ValueFunctions) {
@@ -137,6 +146,8 @@ TEST_F(CommandsTest, TitleMemoAndCaption) {
   script().SetCaption(Utf8ToSjis("ゲーム － ABC"));
   Run("memo(\"abc\")\n");
   EXPECT_EQ(SjisToUtf8(script().caption()), "ゲーム － ABC");  // same but for the letter case
+  Run("memo(\"カ\")\nmemo(\"ニ\")\n");  // differ in a second byte only, as 'J' and 'j' do
+  EXPECT_EQ(SjisToUtf8(script().caption()), "ゲーム － ニ");
   Run("title(\"新\")\n");
   EXPECT_EQ(script().memo_text, "");
   EXPECT_EQ(SjisToUtf8(script().caption()), "新");
