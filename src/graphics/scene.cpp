@@ -193,7 +193,9 @@ void Scene::SelectPattern(int number, int32_t pattern) {
   const uint16_t next = static_cast<uint16_t>(std::clamp(pattern, 0, last));
   if (next == s->pattern) return;
   const int mode = nem_.text.text_mode;
-  if (mode != 4 && mode != 8 && IsAnimated(*s)) {
+  // Only the frame animations (kinds 1 and 3) play patterns; a part animation has no frame to
+  // wait for.
+  if (mode != 4 && mode != 8 && s->HasPicture() && (s->kind == 1 || s->kind == 3)) {
     const AnimRecord target = FindAnimRecord(*s, next);
     const int first = target.count() > 0 ? target.entry(0) : 0;
     platform::Clock& clock = nem_.platform().clock();
@@ -207,7 +209,12 @@ void Scene::SelectPattern(int number, int32_t pattern) {
       if (now - last_step > 63) {
         last_step = now;
         ++steps;
+        // The update moves the animation on when it draws the sprite; while it does not (the
+        // picture waits for its transition, the screen is faded out, a system sprite without
+        // its window) the step is taken here, so the wait still reaches its frame.
+        const uint16_t before = s->position;
         ScreenUpdate();
+        if (s->position == before) AdvancePattern(*s);
         nem_.screens.Present(platform::Rect{0, 0, 1280, 720});
       }
     }

@@ -271,6 +271,68 @@ TEST_F(SceneTest, NewAnimatedCharacterWaitsForItsTransition) {
   EXPECT_LT(Shown(101, 101) & 0xFF, 10u);
 }
 
+// The pattern wait polls the input, so it runs on a started engine.
+class PatternWait : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::WriteFile(dir / "txt/START.TXT", Utf8ToSjis("::START\r\n::END\r\n"));
+    ASSERT_TRUE(app.Startup());
+    scene().CreateTable(3);
+  }
+  Scene& scene() { return app.nem().scene; }
+  uint32_t Now() { return platform.clock().TimeGetTime(); }
+
+  test::TempDir dir;
+  platform::headless::HeadlessPlatform platform{test::GameOptions(dir.path())};
+  CAppBase app{platform};
+};
+
+TEST_F(PatternWait, EndsWhenTheOldAnimationReachesTheNewFirstFrame) {
+  // A kind-3 character with four frames: pattern 0 plays 0, 1, 2, 3; pattern 1 starts at 3.
+  auto frames = [](ImageRecord& s) {
+    s.name = "anim";
+    s.kind = 3;
+    s.width = s.height = 4;
+    s.frame_count = 4;
+    s.group_count = 2;
+    s.pattern = s.position = 0;
+    s.pixels.assign(64, 0xFF00FF00u);
+    s.anim_table = {0, 0, 4, 0, 0, 0, 1, 0, 2, 0, 3, 0, 0, 0, 2, 0, 3, 0, 0, 0};
+  };
+  struct Case {
+    const char* what;
+    int picture_change;  // 1: the new picture waits for its transition, nothing is drawn
+  };
+  for (const Case& c : {Case{"drawn", 0}, Case{"waiting for its transition", 1}}) {
+    SCOPED_TRACE(c.what);
+    frames(*scene().Sprite(1));
+    app.nem().script.picture_change = c.picture_change;
+    const uint32_t start = Now();
+    scene().SelectPattern(1, 1);
+    // Three steps of a little over 63 ms, not the 150 of a wait that never ends.
+    EXPECT_GE(Now() - start, 3 * 64u);
+    EXPECT_LT(Now() - start, 6 * 64u);
+    EXPECT_EQ(scene().Sprite(1)->pattern, 1);
+    EXPECT_EQ(scene().Sprite(1)->position, 0);
+  }
+  // A part animation has no patterns to wait for (its group 1 starts with part 1).
+  app.nem().script.picture_change = 0;
+  ImageRecord& face = *scene().Sprite(2);
+  face.name = "face";
+  face.kind = 2;
+  face.width = face.height = 8;
+  face.frame_count = face.group_count = 2;
+  face.parts = {std::vector<uint32_t>(64, 0xFFFF0000u), std::vector<uint32_t>(4, 0xFF0000FFu),
+                std::vector<uint32_t>(4, 0xFFFF0000u)};
+  face.groups.resize(2);
+  face.groups[1] = {3, 0, 1, 0, 2, 2, 2, 2};
+  face.anim_table = {0, 0, 1, 0, 0, 0, 0, 0, 3, 0, 1, 0, 0, 0, 1, 0};
+  const uint32_t start = Now();
+  scene().SelectPattern(2, 1);
+  EXPECT_EQ(Now(), start);
+  EXPECT_EQ(scene().Sprite(2)->pattern, 1);
+}
+
 TEST_F(SceneTest, EventPictureIsRecordedAsSeen) {
   Picture("ev01.bmp", Solid24(8, 8, 0x101010));
   scene().fill_colour = 0x0000FF;
