@@ -282,10 +282,20 @@ struct SdlPlatform::Impl {
 
   Point Pointer() {
     if (!window) return {};
-    int gx = 0, gy = 0, wx = 0, wy = 0;
-    SDL_GetGlobalMouseState(&gx, &gy);
-    SDL_GetWindowPosition(window, &wx, &wy);
-    return Point{gx - wx, gy - wy - PictureTop()};
+    int x = 0, y = 0;
+    if (SDL_GetMouseFocus() == window) {
+      // Over the window (or captured by a held button): the position its own motion events
+      // keep. The desktop-wide position is not refreshed by every video driver, so it would
+      // lag behind the pointer.
+      SDL_GetMouseState(&x, &y);
+    } else {
+      int gx = 0, gy = 0, wx = 0, wy = 0;
+      SDL_GetGlobalMouseState(&gx, &gy);
+      SDL_GetWindowPosition(window, &wx, &wy);
+      x = gx - wx;
+      y = gy - wy;
+    }
+    return Point{x, y - PictureTop()};
   }
 
   void Present(const uint32_t* pixels, int32_t stride, const Rect& dirty) {
