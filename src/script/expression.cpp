@@ -266,6 +266,7 @@ bool ScriptEngine::ReadStringLiteral(ScriptCursor& c, std::string& out) {
 int32_t ScriptEngine::EvalExpression(std::string_view text) {
   std::string copy(text);
   ScriptCursor c{copy.c_str()};
+  expression_too_deep_ = false;
   return Expression(c);
 }
 
@@ -334,11 +335,20 @@ int32_t ScriptEngine::Term(ScriptCursor& c) {
 int32_t ScriptEngine::Factor(ScriptCursor& c) {
   const unsigned char b = c.peek();
   if (b == '(') {
+    // Each parenthesis nests a call: a bound keeps a line of parentheses from using up the stack.
+    if (paren_depth_ >= kMaxParenDepth || expression_too_deep_) {
+      if (!expression_too_deep_) Report("文法エラー", Format("式のカッコの入れ子が深すぎます。"));
+      expression_too_deep_ = true;
+      while (!c.at_end()) ++c.p;  // the rest of the expression is not read
+      return 0;
+    }
     ++c.p;
+    ++paren_depth_;
     const int32_t value = Expression(c);
+    --paren_depth_;
     if (c.peek() == ')') {
       ++c.p;
-    } else {
+    } else if (!expression_too_deep_) {
       Report("文法エラー", Format("閉じカッコが見つかりません。"));
     }
     return value;
@@ -575,7 +585,9 @@ void ScriptEngine::IntegerAssignment(ScriptCursor& c) {
     Report(kDebug, Format("変数 %s には整数を代入できません。", {name}));
     return;
   }
+  expression_too_deep_ = false;
   const int32_t x = Expression(c);
+  if (expression_too_deep_) return;  // no value: the variable keeps its own
   int32_t v = record->type == '%' ? record->i : record->type == '!' ? TruncateToInt(record->f) : 0;
   switch (op) {
     case 26:

@@ -212,6 +212,9 @@ class ScriptEngine {
   void IntegerAssignment(ScriptCursor& c);
   void StringAssignment(ScriptCursor& c);
   int32_t Divide(int32_t a, int32_t b, bool remainder);
+  static constexpr int kMaxParenDepth = 256;
+  int paren_depth_ = 0;
+  bool expression_too_deep_ = false;
   // The same as the public readers, on zero-terminated text in place.
   bool ConditionAt(const char* text);
   void ReadArgsAt(const char* text);

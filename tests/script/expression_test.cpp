@@ -44,6 +44,16 @@ TEST_F(ExpressionTest, ZeroDivisionAndMissingParenthesisReportAndGoOn) {
                                       "文法エラー|閉じカッコが見つかりません。"}));
 }
 
+// A line of tens of thousands of parentheses once overflowed the stack.
+TEST_F(ExpressionTest, DeepParenthesesAreRefusedOnce) {
+  const int kDeep = 200;
+  EXPECT_EQ(script().EvalExpression(std::string(kDeep, '(') + "6" + std::string(kDeep, ')') + "*7"), 42);
+  EXPECT_TRUE(Boxes().empty());
+  Run("var%a\n%a=5\n%a=" + std::string(60000, '(') + "1\n%a+=1\n");
+  EXPECT_EQ(Int("a"), 6);  // the refused assignment leaves the variable as it was
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"文法エラー|式のカッコの入れ子が深すぎます。"}));
+}
+
 TEST_F(ExpressionTest, Conditions) {
   Run("var%a,!r,$s,$t\n%a=1\n$s=\"abc\"\n$t=\"abd\"\n");
   script().vars.Find("r")->f = 2.5f;
