@@ -19,6 +19,9 @@ bool IsAnimatedKind(int kind) {
   return kind == 1 || kind == 2 || kind == 3;
 }
 
+// Tables larger than this are cut to it: a script typo must not exhaust memory.
+constexpr int kMaxSprites = 4096;
+
 // Sizes a configure-size command may ask for: what the picture decoders would ever build.
 bool SaneSize(int32_t w, int32_t h) {
   return w >= 0 && h >= 0 && static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4 <= kMaxDecodedBytes;
@@ -42,6 +45,7 @@ const ImageRecord* Scene::Sprite(int number) const {
 void Scene::CreateTable(int count) {
   composed_ = false;
   if (count <= 0) return;
+  count = std::min(count, kMaxSprites);
   std::vector<std::unique_ptr<ImageRecord>> table;
   table.reserve(count);
   for (int i = 0; i < count; ++i) table.push_back(std::make_unique<ImageRecord>());

@@ -150,6 +150,15 @@ TEST_F(SceneTest, ConfigureChecksTheNumberAndNormalisesValues) {
   EXPECT_EQ(scene().Sprite(3)->anchor, 0);
 }
 
+TEST_F(SceneTest, TableCountNoGameNeedsIsCut) {
+  scene().CreateTable(1000000);
+  EXPECT_EQ(scene().SpriteCount(), 4096);
+  EXPECT_TRUE(scene().Configure(4095, 2, 7, 8));
+  EXPECT_FALSE(scene().Configure(4096, 2, 7, 8));
+  scene().CreateTable(0);
+  EXPECT_EQ(scene().SpriteCount(), 4096);
+}
+
 TEST_F(SceneTest, NarrowBackgroundLeavesBlackBarsAfterTheCut) {
   Picture("wide.bmp", Solid24(1024, 720, 0x3366CC));
   scene().ShowBackground("wide", 0, 0, false);
