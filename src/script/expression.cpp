@@ -475,16 +475,20 @@ bool ScriptEngine::Condition(ScriptCursor& c) {
 // ---- argument lists -------------------------------------------------------------------------
 
 namespace {
-// Cuts a text for a 256-byte argument buffer without splitting a double-byte character.
-std::string CutForBuffer(const std::string& s) {
-  if (s.size() <= kMaxToken) return s;
+// The longest start of `s` of at most `limit` bytes that ends on a character boundary.
+std::string CutText(const std::string& s, size_t limit) {
+  if (s.size() <= limit) return s;
   size_t k = 0;
   while (k < s.size()) {
     const size_t len = IsLead(static_cast<unsigned char>(s[k])) ? 2 : 1;
-    if (k + len > kMaxToken) break;
+    if (k + len > limit) break;
     k += len;
   }
   return s.substr(0, k);
+}
+// Cuts a text for a 256-byte argument buffer without splitting a double-byte character.
+std::string CutForBuffer(const std::string& s) {
+  return CutText(s, kMaxToken);
 }
 }  // namespace
 
@@ -651,6 +655,10 @@ void ScriptEngine::StringAssignment(ScriptCursor& c) {
     return;
   }
   std::string joined;
+  // The work area bounds the text; operands past it are still read but add nothing.
+  auto add = [&](std::string_view piece) {
+    if (joined.size() <= kWorkArea) joined.append(piece.substr(0, kWorkArea + 1 - joined.size()));
+  };
   while (true) {
     const unsigned char b = c.peek();
     std::string part;
@@ -661,7 +669,7 @@ void ScriptEngine::StringAssignment(ScriptCursor& c) {
       if (!from) {
         Report(kDebug, Format("変数%c%sは宣言されていません。", {"$", source}));
       } else if (from->type == '$') {
-        part = from->s;
+        add(from->s);
       }
     } else if (b == '"' || b == '\'') {
       ReadStringLiteral(c, part);
@@ -676,12 +684,12 @@ void ScriptEngine::StringAssignment(ScriptCursor& c) {
     } else {
       break;
     }
-    joined += part;
+    add(part);
     if (c.peek() != '+') break;
     ++c.p;
   }
   std::string result = op == 0 && record->type == '$' ? record->s + joined : joined;
-  if (result.size() > kWorkArea) result.resize(kWorkArea);
+  if (result.size() > kWorkArea) result = CutText(result, kWorkArea);
   record->type = '$';
   record->s = std::move(result);
 }

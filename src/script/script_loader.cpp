@@ -207,7 +207,9 @@ void ScriptEngine::ReadTextLine(std::string_view text, size_t& pos, std::string&
         }
         continue;
       }
-      out.append(text.substr(pos, e == 0 || IsLineEnd(e) ? 1 : 2));
+      // The escape and what follows it, a double-byte character whole.
+      const size_t shown = e == 0 || IsLineEnd(e) ? 1 : !IsLead(e) ? 2 : pos + 2 < text.size() ? 3 : 1;
+      out.append(text.substr(pos, shown));
       bad_text("表示文字列が不正です");
       return;
     }

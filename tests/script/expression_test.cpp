@@ -157,6 +157,22 @@ TEST_F(ExpressionTest, StringAssignment) {
   EXPECT_EQ(Text("t"), "X");
   script().ExecuteStatement(Utf8ToSjis("$t=\"あ\"+LEFT"));
   EXPECT_EQ(Text("t"), "あ65520");
+
+  // joined text keeps at most 65,535 bytes and never ends in half a double-byte character
+  const std::string wide = "\"" + [] {
+    std::string s;
+    for (int k = 0; k < 127; ++k) s += "あ";
+    return s;
+  }() + "\"";
+  std::string many = "$s=$t";
+  for (int k = 0; k < 300; ++k) many += "+$t";
+  Run("var$t,$s,%i\n$t=" + wide + "\n^wh(%i<9)\n$t+=$t\n%i+=1\n^endw\n" + many + "+\"x\"\n");
+  const VarRecord* t = script().vars.Find("t");
+  const VarRecord* joined = script().vars.Find("s");
+  ASSERT_TRUE(t && joined);
+  EXPECT_EQ(t->s.size(), 65534u);
+  EXPECT_EQ(joined->s, t->s);
+  EXPECT_TRUE(Boxes().empty()) << LastBox();
 }
 
 }  // namespace

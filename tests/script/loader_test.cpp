@@ -59,6 +59,9 @@ TEST_F(LoaderTest, PlayModeTwoKeepsTextLinesApart) {
 TEST_F(LoaderTest, BadTextReportsWithTheLineSoFar) {
   EXPECT_EQ(LinesOf(script(), "::START\r\nあ@Xい\r\nう\r\n"), (Lines{"::START", "あ@X", "う"}));
   EXPECT_EQ(LastBox(), "表示文字列が不正です|あ@X");
+  // an escape before a double-byte character shows that character whole
+  EXPECT_EQ(LinesOf(script(), "::START\r\nあ@い\r\n"), (Lines{"::START", "あ@い"}));
+  EXPECT_EQ(LastBox(), "表示文字列が不正です|あ@い");
   EXPECT_EQ(LinesOf(script(), "::START\r\nあa い\r\n"), (Lines{"::START", "あa"}));
   EXPECT_EQ(LastBox(), "表示文字列が不正です。|あa");
   EXPECT_EQ(LinesOf(script(), "::START\r\n[名前\r\nあ\r\n"), (Lines{"::START", "[名前\\nあ"}));
