@@ -157,8 +157,12 @@ intptr_t CAppBase::OnMessage(const platform::Message& message) {
     case MsgType::kKeyDown:
       if ((message.code == key::kReturn || message.code == key::kNumEnter) && input_ &&
           (input_->KeyDown(key::kLAlt) || input_->KeyDown(key::kRAlt))) {
-        alt_enter_used_ = true;
-        ToggleFullScreen();
+        // A held Enter repeats its press (value 1): only the first press toggles, or holding
+        // the keys a little too long would switch back again.
+        if (message.value == 0) {
+          alt_enter_used_ = true;
+          ToggleFullScreen();
+        }
         return 1;
       }
       return 0;

@@ -107,6 +107,10 @@ TEST_F(Engine, AltEnterTogglesFullScreenAndIsNoDecision) {
   EXPECT_NE(Send(Msg(MsgType::kKeyDown, key::kReturn)), 0);
   EXPECT_EQ(app->DisplayMode(), 1);
   EXPECT_FALSE(app->input().Action(kActDecide));
+  platform::Message repeat = Msg(MsgType::kKeyDown, key::kReturn);
+  repeat.value = 1;  // the held key repeats: no second switch
+  EXPECT_NE(Send(repeat), 0);
+  EXPECT_EQ(app->DisplayMode(), 1);
   Send(Msg(MsgType::kKeyDown, key::kReturn));
   EXPECT_EQ(app->DisplayMode(), 0);
 }

@@ -410,7 +410,10 @@ struct SdlPlatform::Impl {
         if (code == 0) return false;
         m.type = e.type == SDL_KEYDOWN ? MsgType::kKeyDown : MsgType::kKeyUp;
         m.code = code;
-        if (e.type == SDL_KEYDOWN) latch.Press(code);
+        if (e.type == SDL_KEYDOWN) {
+          latch.Press(code);
+          m.value = e.key.repeat != 0 ? 1 : 0;  // 1: the key is held and repeats its press
+        }
         return true;
       }
       case SDL_MOUSEMOTION:
