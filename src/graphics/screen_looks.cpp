@@ -2,6 +2,7 @@
 #include "graphics/screen_looks.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "app/app_base.h"
 #include "app/nem_base.h"
@@ -54,7 +55,8 @@ void ScreenLooks::ApplyFilter(ImageRecord& record, int32_t mode) {
 }
 
 void ScreenLooks::Mono(int32_t n) {
-  filter_mode = n + 1;
+  // The largest number stays the largest mode (grey) instead of wrapping round to "off".
+  filter_mode = n == INT32_MAX ? n : n + 1;
   if (n == -1) return;
   Scene& scene = nem_.scene;
   for (int i = 0; i < scene.SpriteCount(); ++i) {

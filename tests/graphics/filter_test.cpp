@@ -108,6 +108,13 @@ TEST_F(LooksCommands, MonoTwiceGivesTheSameGreyAndATintGoesOverIt) {
   EXPECT_EQ(Rgb(At(Shot(), 100, 100)), Rgb(FilterPixel(2, once)));
 }
 
+TEST_F(LooksCommands, MonoWithTheLargestNumberIsGreyLikeEveryHighMode) {
+  Picture("bg.bmp", test::Solid24(1280, 720, 0x3264C8));
+  Run("bgon(\"bg\",0,0)\nmono(2147483647)\nud(0)");
+  EXPECT_GE(nem->looks.filter_mode, 9);
+  EXPECT_EQ(Rgb(At(Shot(), 100, 100)), 0x999999u);
+}
+
 TEST_F(LooksCommands, NegativeStaysAfterMonoMinusOneAndTheNextBackgroundIsPlain) {
   Picture("a.bmp", test::Solid24(1280, 720, 0x3264C8));
   Picture("b.bmp", test::Solid24(1280, 720, 0x102030));
