@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/native_thread.h"
@@ -88,10 +89,7 @@ struct SdlPlatform::Impl {
       }
     }
     Point GetPointer() override { return impl_.Pointer(); }
-    void WarpPointer(Point client) override {
-      if (!impl_.window) return;
-      SDL_WarpMouseInWindow(impl_.window, client.x, client.y + impl_.PictureTop());
-    }
+    void WarpPointer(Point client) override { impl_.Warp(client); }
     void StartTextInput(const Rect& area) override {
       SDL_Rect r{area.left, area.top + impl_.PictureTop(), area.Width(), area.Height()};
       SDL_SetTextInputRect(&r);
@@ -298,6 +296,31 @@ struct SdlPlatform::Impl {
     return Point{x, y - PictureTop()};
   }
 
+  // SDL's video calls belong to the thread that made the window: a warp asked for by another
+  // thread (the pointer glide) is made by the main thread on its next pass.
+  void Warp(Point client) {
+    if (!window) return;
+    if (NativeThreadId() != main_thread) {
+      std::lock_guard lock(warp_mutex);
+      pending_warp = client;
+      return;
+    }
+    {
+      std::lock_guard lock(warp_mutex);
+      pending_warp.reset();  // this warp is newer than a glide step still waiting
+    }
+    SDL_WarpMouseInWindow(window, client.x, client.y + PictureTop());
+  }
+
+  void ApplyPendingWarp() {
+    std::optional<Point> point;
+    {
+      std::lock_guard lock(warp_mutex);
+      point.swap(pending_warp);
+    }
+    if (point && window) SDL_WarpMouseInWindow(window, point->x, point->y + PictureTop());
+  }
+
   void Present(const uint32_t* pixels, int32_t stride, const Rect& dirty) {
     const int32_t left = std::max(dirty.left, 0), top = std::max(dirty.top, 0);
     const int32_t right = std::min(dirty.right, kWidth), bottom = std::min(dirty.bottom, kHeight);
@@ -455,6 +478,7 @@ struct SdlPlatform::Impl {
   }
 
   bool Peek(Message& out) {
+    ApplyPendingWarp();
     Render();  // pictures other threads presented since the last pass
     {
       std::lock_guard lock(post_mutex);
@@ -498,6 +522,9 @@ struct SdlPlatform::Impl {
   std::mutex frame_mutex;  // the picture and its changed rectangle
   std::vector<uint32_t> frame;
   Rect pending;
+
+  std::mutex warp_mutex;  // a warp another thread asked for
+  std::optional<Point> pending_warp;
 
   std::mutex post_mutex;
   PressLatch latch;  // read and written on the main thread only
