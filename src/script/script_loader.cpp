@@ -135,6 +135,8 @@ void ScriptEngine::ReadChoiceLine(std::string_view text, size_t& pos, std::strin
     }
   }
   if (pos > text.size()) pos = text.size();
+  // The list ran to the end of the script: every line after its start went into it.
+  Report("デバッグ", Format("選択肢の終わり // が見つかりません。"));
 }
 
 void ScriptEngine::ReadTextLine(std::string_view text, size_t& pos, std::string& out) {

@@ -59,6 +59,9 @@ TEST_F(LoaderTest, PlayModeTwoKeepsTextLinesApart) {
 TEST_F(LoaderTest, BadTextReportsWithTheLineSoFar) {
   EXPECT_EQ(LinesOf(script(), "::START\r\nあ@Xい\r\nう\r\n"), (Lines{"::START", "あ@X", "う"}));
   EXPECT_EQ(LastBox(), "表示文字列が不正です|あ@X");
+  // a choice list that never closes takes in the rest of the script, and says so
+  EXPECT_EQ(LinesOf(script(), "::START\r\n/はい/いいえ/\r\n%a=1\r\n"), (Lines{"::START", "/はい/いいえ/"}));
+  EXPECT_EQ(LastBox(), "デバッグ|選択肢の終わり // が見つかりません。");
   // an escape before a double-byte character shows that character whole
   EXPECT_EQ(LinesOf(script(), "::START\r\nあ@い\r\n"), (Lines{"::START", "あ@い"}));
   EXPECT_EQ(LastBox(), "表示文字列が不正です|あ@い");
