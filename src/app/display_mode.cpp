@@ -11,10 +11,12 @@ int CAppBase::InitialDisplayMode(int saved_mode, const platform::DesktopInfo& de
   return mode;
 }
 
-// After every change: the menu strip is drawn for the mode again.
+// After every change: the menu strip is drawn for the mode again, and the save screen hears of
+// it for its comment field.
 void CAppBase::ModeChanged() {
   alt_menu_ = false;
   RedrawMenuBar();
+  if (nem_ && window_) nem_->modes.DisplayModeChanged(window_->display_mode());
 }
 
 void CAppBase::LinkWindow() {

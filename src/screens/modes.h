@@ -19,6 +19,9 @@ class Modes {
   // Quick save into and quick load from the quick slot (script command float 7 and 8).
   int QuickSave() { return -1; }
   int QuickLoad() { return -1; }
+  // The display mode changed: the save screen's comment field follows it (the windowed field
+  // unless the mode is the scaled full screen).
+  void DisplayModeChanged(int mode) {}
 
  private:
   [[maybe_unused]] CNemBase& nem_;
