@@ -40,12 +40,22 @@ std::string Slurp(const fs::path& path) {
   return s.str();
 }
 
-TEST(DemoGame, PlaysFromTheTitleThroughTheStoryAsRecorded) {
+// Runs in the built demo game; each test writes its pictures into its own folder.
+class DemoGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(game / "nem")) GTEST_SKIP() << "the demo game is not built";
+  }
+  fs::path Output(const char* name) const {
+    fs::create_directories(build / name);
+    return build / name;
+  }
   const fs::path build = NEM_BINARY_DIR;
   const fs::path game = build / "demo";
-  if (!fs::exists(game / "nem")) GTEST_SKIP() << "the demo game is not built";
-  const fs::path out = build / "demo-golden";
-  fs::create_directories(out);
+};
+
+TEST_F(DemoGame, PlaysFromTheTitleThroughTheStoryAsRecorded) {
+  const fs::path out = Output("demo-golden");
 
   std::string command = (build / "bin/nem-run").string() + " '" + game.string() +
                         "' --until 12000 --input '" + std::string(NEM_SOURCE_DIR) +
@@ -80,12 +90,8 @@ TEST(DemoGame, PlaysFromTheTitleThroughTheStoryAsRecorded) {
 }
 
 // A press and release that both fall between two frames (a touchpad tap) still press the button.
-TEST(DemoGame, AQuickTapOnTheStartButtonStartsTheStory) {
-  const fs::path build = NEM_BINARY_DIR;
-  const fs::path game = build / "demo";
-  if (!fs::exists(game / "nem")) GTEST_SKIP() << "the demo game is not built";
-  const fs::path out = build / "demo-tap";
-  fs::create_directories(out);
+TEST_F(DemoGame, AQuickTapOnTheStartButtonStartsTheStory) {
+  const fs::path out = Output("demo-tap");
   {
     std::ofstream input(out / "tap.input");
     input << "2500 move 1050 168\n3000 down left\n3000 up left\n";
