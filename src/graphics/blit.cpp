@@ -451,6 +451,7 @@ platform::Rect ScaleAndCentre(const CBuffer& src, CBuffer& dst, float factor) {
     return {0, 0, w, h};
   }
   if (factor < 1.0f) {
+    if (!(factor > 0.0f)) return {cx, cy, cx, cy};  // nothing to draw, and no float out of int range
     const auto dw = static_cast<int32_t>(factor * static_cast<float>(w));
     const auto dh = static_cast<int32_t>(factor * static_cast<float>(h));
     if (dw <= 0 || dh <= 0) return {cx, cy, cx, cy};

@@ -69,7 +69,10 @@ void DrawBandWobble(const CBuffer& src, CBuffer& dst, int32_t band_phase) {
       c = c == 32 ? 0 : c + 1;
     }
     const int32_t src_rows = count * band;
-    const int32_t dst_rows = std::min(count * (band + corr), total - dst_y);
+    int32_t dst_rows = std::min(count * (band + corr), total - dst_y);
+    // At most phases the heights add up to a few rows short of the screen: the last run
+    // stretches over them, or they would keep an earlier frame.
+    if (i == kBands) dst_rows = total - dst_y;
     if (dst_rows > 0) BlitScaled(src, dst, 0, dst_y, width, dst_rows, 0, src_y, width, src_rows, false);
     src_y += src_rows;
     dst_y += std::max(dst_rows, 0);

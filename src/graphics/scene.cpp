@@ -133,7 +133,7 @@ void Scene::ShowCharacter(int number, int32_t x_code, std::string_view name, int
   if (IsAnimated(*s)) CopyBackToWindow();
   nem_.images.LoadImageByName(*s, name, 1, nem_.resources.archive(kArcGrp), 1, 1);
   if (x_code != xcode::kNon) {
-    int32_t x = x_code;
+    int64_t x = x_code;  // wide: the anchor's shift of an extreme x must not overflow
     if (x_code == xcode::kLeft)
       x = 320;
     else if (x_code == xcode::kCenter)

@@ -77,6 +77,11 @@ TEST(RasterWave, BandsAndJitter) {
   for (int32_t y = 0; y < 36; ++y) EXPECT_EQ(dst.At(7, y), src.At(7, y)) << y;
   EXPECT_EQ(dst.At(7, 36) >> 16, 36u);
   EXPECT_GT(dst.At(7, 46) >> 16, 46u);
+  // Phase 24: the bands add up to 715 rows; the last one reaches the bottom all the same.
+  CBuffer bottom = Blank(1280, 720);
+  DrawBandWobble(src, bottom, 24);
+  for (int32_t y = 700; y < 720; ++y) EXPECT_NE(bottom.At(7, y), 0u) << y;
+  EXPECT_EQ(bottom.At(7, 719) & 0xFFFFFF, src.At(7, 719) & 0xFFFFFF);  // colour only: alpha stays
 
   DrawJitter(src, dst, 1);
   EXPECT_EQ(dst.At(0, 5), src.At(16, 5));
