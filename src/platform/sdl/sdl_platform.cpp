@@ -490,8 +490,13 @@ struct SdlPlatform::Impl {
     }
     if (!sdl_ok) return false;
     latch.TakingEvents();
+    // Every look gathers what the system has sent since the last one. SDL_PollEvent would not:
+    // after it has handed out one event it waits until its queue is empty before it gathers
+    // again, so a loop that drains the queue (the close requests made while the quit question
+    // was up) could stop before events that had already arrived.
+    SDL_PumpEvents();
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       if (Translate(e, out)) return true;
     }
     return false;
