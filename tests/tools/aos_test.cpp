@@ -85,5 +85,20 @@ TEST(AosToolTest, ExtractNeverWritesOutsideTheFolder) {
   EXPECT_FALSE(AosList(dir / "missing.AOS"));
 }
 
+TEST(AosToolTest, ExtractRefusesAMemberThatRunsPastTheFileBeforeWritingAny) {
+  testing::ToolDir dir;
+  dir.Write("aa.txt", "good");
+  dir.Write("bb.txt", "damaged");
+  ASSERT_TRUE(AosPack(dir / "T.AOS", {dir / "aa.txt", dir / "bb.txt"}));
+  // The second entry claims almost 4 GiB: the tool must not allocate them, nor write the first.
+  std::string bytes = dir.Read("T.AOS");
+  bytes.replace(273 + 40 + 36, 4, std::string("\x00\xff\xff\xff", 4));
+  dir.Write("T.AOS", bytes);
+  auto extracted = AosExtract(dir / "T.AOS", dir / "out", {});
+  ASSERT_FALSE(extracted);
+  EXPECT_NE(extracted.error().find("past the end"), std::string::npos) << extracted.error();
+  EXPECT_FALSE(dir.Exists("out/aa.txt"));
+}
+
 }  // namespace
 }  // namespace nem::tool

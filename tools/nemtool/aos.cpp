@@ -141,6 +141,12 @@ Result<void> AosExtract(const std::string& archive, const std::string& outdir,
       return Fail(archive + ": refusing the member name \"" + SjisToUtf8(arc.EntryName(i)) +
                   "\", which is not a plain file name");
     }
+    // A damaged index may claim gigabytes: nothing is allocated for bytes the file does not hold.
+    if (!arc.MemberInFile(i)) {
+      return Fail(archive + ": the member " + SjisToUtf8(arc.EntryName(i)) + " (offset " +
+                  std::to_string(arc.EntryOffset(i)) + ", " + std::to_string(arc.EntrySize(i)) +
+                  " bytes) runs past the end of the archive");
+    }
   }
   std::error_code ec;
   std::filesystem::create_directories(outdir, ec);
