@@ -32,6 +32,18 @@ TEST(SjisToolTest, ConvertsBothWaysAndNamesTheLineOfAFailure) {
   }
 }
 
+TEST(SjisToolTest, JisSpellingsGiveTheSameBytesAsTheWindowsOnes) {
+  // Wave dash, double vertical line, minus, cent, pound, not sign and em dash as editors outside
+  // Windows write them.
+  auto jis = Utf8TextToSjis(
+      "\xe3\x81\xad\xe3\x81\x87\xe3\x80\x9c \xe2\x80\x96\xe2\x88\x92\xc2\xa2\xc2\xa3\xc2\xac\xe2\x80\x94\n");
+  ASSERT_TRUE(jis) << jis.error();
+  EXPECT_EQ(*jis, "\x82\xcb\x82\xa5\x81\x60 \x81\x61\x81\x7c\x81\x91\x81\x92\x81\xca\x81\x5c\n");
+  auto windows = Utf8TextToSjis("\xef\xbd\x9e\xe2\x88\xa5\xef\xbc\x8d\xe2\x80\x95");
+  ASSERT_TRUE(windows);
+  EXPECT_EQ(*windows, "\x81\x60\x81\x61\x81\x7c\x81\x5c");
+}
+
 TEST(SjisToolTest, FilesAreWrittenOnlyOnSuccess) {
   testing::ToolDir dir;
   dir.Write("in.txt", "\xe3\x81\x82\n");

@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 #include <memory>
+#include <utility>
 
 #include "nemtool/families.h"
 
@@ -24,10 +25,47 @@ size_t Utf8Length(std::string_view s, size_t i) {
   return len;
 }
 
+// Seven Shift-JIS characters have two Unicode spellings: the JIS one, which editors and input
+// methods outside Windows produce (the wave dash of "ねぇ〜" above all), and the Windows one that
+// the code page table knows. The JIS spellings are turned into the Windows ones first, so both
+// give the same Shift-JIS bytes.
+std::string WindowsSpellings(std::string_view utf8) {
+  static constexpr std::pair<std::string_view, std::string_view> kSpellings[] = {
+      {"\xE3\x80\x9C", "\xEF\xBD\x9E"},  // U+301C wave dash -> U+FF5E (0x8160)
+      {"\xE2\x80\x96", "\xE2\x88\xA5"},  // U+2016 double vertical line -> U+2225 (0x8161)
+      {"\xE2\x88\x92", "\xEF\xBC\x8D"},  // U+2212 minus sign -> U+FF0D (0x817C)
+      {"\xC2\xA2", "\xEF\xBF\xA0"},      // U+00A2 cent sign -> U+FFE0 (0x8191)
+      {"\xC2\xA3", "\xEF\xBF\xA1"},      // U+00A3 pound sign -> U+FFE1 (0x8192)
+      {"\xC2\xAC", "\xEF\xBF\xA2"},      // U+00AC not sign -> U+FFE2 (0x81CA)
+      {"\xE2\x80\x94", "\xE2\x80\x95"},  // U+2014 em dash -> U+2015 (0x815C)
+  };
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+      out += utf8[i++];
+      continue;
+    }
+    bool replaced = false;
+    for (const auto& [jis, windows] : kSpellings) {
+      if (utf8.substr(i).starts_with(jis)) {
+        out += windows;
+        i += jis.size();
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) out += utf8[i++];
+  }
+  return out;
+}
+
 }  // namespace
 
-Result<std::string> Utf8TextToSjis(std::string_view utf8) {
-  if (utf8.starts_with("\xEF\xBB\xBF")) utf8.remove_prefix(3);
+Result<std::string> Utf8TextToSjis(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  const std::string spelled = WindowsSpellings(text);
+  const std::string_view utf8 = spelled;
   std::string out;
   if (Utf8ToSjisStrict(utf8, out)) return out;
   // Find the culprit for the message.
