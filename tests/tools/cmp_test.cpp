@@ -21,6 +21,10 @@ TEST(CmpToolTest, EncodesAndDecodesFilesAndRefusesDamagedOnes) {
   EXPECT_FALSE(CmpDecode(dir / "cut.cmp", dir / "cut.bmp"));
   EXPECT_FALSE(dir.Exists("cut.bmp"));
   EXPECT_FALSE(CmpDecode(dir / "missing.cmp", dir / "x.bmp"));
+  std::filesystem::create_directory(dir / "folder");
+  auto folder = CmpEncode(dir / "folder", dir / "x.cmp");
+  ASSERT_FALSE(folder);
+  EXPECT_NE(folder.error().find("folder is a folder"), std::string::npos) << folder.error();
 }
 
 }  // namespace

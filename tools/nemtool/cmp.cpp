@@ -16,6 +16,9 @@ void Check(const Result<void>& result) {
 }
 
 Result<std::vector<uint8_t>> ReadFileBytes(const std::string& path) {
+  // A folder opens as a stream on this system and only fails on the first read.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return Fail(path + " is a folder, not a file");
   std::ifstream in(path, std::ios::binary);
   if (!in) return Fail("cannot open " + path);
   std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
