@@ -100,5 +100,23 @@ TEST(AosToolTest, ExtractRefusesAMemberThatRunsPastTheFileBeforeWritingAny) {
   EXPECT_FALSE(dir.Exists("out/aa.txt"));
 }
 
+TEST(AosToolTest, ExtractRefusesMembersThatShareAName) {
+  testing::ToolDir dir;
+  dir.Write("aa.txt", "first");
+  dir.Write("bb.txt", "second");
+  ASSERT_TRUE(AosPack(dir / "T.AOS", {dir / "aa.txt", dir / "bb.txt"}));
+  std::string bytes = dir.Read("T.AOS");
+  bytes.replace(273 + 40, 2, "AA");  // the second entry becomes AA.txt
+  dir.Write("T.AOS", bytes);
+  auto extracted = AosExtract(dir / "T.AOS", dir / "out", {});
+  ASSERT_FALSE(extracted);
+  EXPECT_NE(extracted.error().find("both named aa.txt"), std::string::npos) << extracted.error();
+  EXPECT_FALSE(dir.Exists("out/aa.txt"));
+  // One member asked for twice is written once.
+  ASSERT_TRUE(AosPack(dir / "U.AOS", {dir / "aa.txt", dir / "bb.txt"}));
+  EXPECT_TRUE(AosExtract(dir / "U.AOS", dir / "one", {"aa.txt", "AA.TXT"}));
+  EXPECT_EQ(dir.Read("one/aa.txt"), "first");
+}
+
 }  // namespace
 }  // namespace nem::tool

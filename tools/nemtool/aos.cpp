@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -133,7 +134,18 @@ Result<void> AosExtract(const std::string& archive, const std::string& outdir,
       std::string sjis;
       const int found = Utf8ToSjisStrict(name, sjis) ? arc.Find(sjis) : arc.Find(name);
       if (found < 0) return Fail(archive + ": no member named " + name);
-      chosen.push_back(found);
+      if (std::find(chosen.begin(), chosen.end(), found) == chosen.end()) chosen.push_back(found);
+    }
+  }
+  // Two members of one name would land in one file, the later silently replacing the earlier;
+  // which of them the engine reads depends on its earlier lookups, so neither is the right one.
+  for (size_t a = 0; a < chosen.size(); ++a) {
+    for (size_t b = a + 1; b < chosen.size(); ++b) {
+      if (SameIgnoringCase(arc.EntryName(chosen[a]), arc.EntryName(chosen[b]))) {
+        return Fail(archive + ": the members " + std::to_string(chosen[a]) + " and " +
+                    std::to_string(chosen[b]) + " are both named " + SjisToUtf8(arc.EntryName(chosen[a])) +
+                    " (names ignore case)");
+      }
     }
   }
   for (int i : chosen) {
