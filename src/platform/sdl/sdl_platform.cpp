@@ -44,7 +44,7 @@ struct SdlPlatform::Impl {
       if (!impl_.window) return;
       if (shown) {
         SDL_ShowWindow(impl_.window);
-        impl_.Render();
+        impl_.Render(true);
       } else {
         SDL_HideWindow(impl_.window);
       }
@@ -221,6 +221,9 @@ struct SdlPlatform::Impl {
       std::fprintf(stderr, "nem: cannot create the picture texture: %s\n", SDL_GetError());
       return false;
     }
+    // One frame of the display's refresh between drawings (between 30 and 240 a second).
+    const int refresh = Desktop().refresh;
+    render_interval = static_cast<Uint32>(1000 / std::clamp(refresh > 0 ? refresh : 60, 30, 240));
     // Linear filtering for the scaled full screen; the 1:1 paths are unaffected by it.
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
@@ -260,7 +263,7 @@ struct SdlPlatform::Impl {
       // The desktop keeps its resolution; the picture is scaled or centred on it.
       SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
-    Render();
+    Render(true);
   }
 
   // The picture's place in the window for the current mode.
@@ -327,21 +330,34 @@ struct SdlPlatform::Impl {
     if (!pixels || right <= left || bottom <= top || stride < right) return;
     {
       std::lock_guard lock(frame_mutex);
+      // The engine presents the whole picture on every other pass, changed or not: only rows
+      // that differ from what the window has are taken, so a still picture costs no drawing.
+      int32_t changed_top = bottom, changed_bottom = top;
       for (int32_t y = top; y < bottom; ++y) {
-        std::copy(pixels + static_cast<size_t>(y) * stride + left,
-                  pixels + static_cast<size_t>(y) * stride + right,
-                  frame.begin() + static_cast<size_t>(y) * kWidth + left);
+        const uint32_t* src = pixels + static_cast<size_t>(y) * stride + left;
+        const auto dst = frame.begin() + static_cast<size_t>(y) * kWidth + left;
+        if (std::equal(src, src + (right - left), dst)) continue;
+        std::copy(src, src + (right - left), dst);
+        changed_top = std::min(changed_top, y);
+        changed_bottom = y + 1;
       }
-      pending = pending.Empty() ? Rect{left, top, right, bottom}
-                                : Rect{std::min(pending.left, left), std::min(pending.top, top),
-                                       std::max(pending.right, right), std::max(pending.bottom, bottom)};
+      if (changed_top < changed_bottom) {
+        const Rect changed{left, changed_top, right, changed_bottom};
+        pending =
+            pending.Empty()
+                ? changed
+                : Rect{std::min(pending.left, changed.left), std::min(pending.top, changed.top),
+                       std::max(pending.right, changed.right), std::max(pending.bottom, changed.bottom)};
+      }
     }
     // SDL renders on the thread that made the window; other threads' pictures wait for it.
     if (NativeThreadId() == main_thread) Render();
   }
 
   void PresentStrip(const uint32_t* pixels, int32_t width, int32_t height, bool visible) {
+    const bool was_visible = strip_visible;
     strip_visible = visible && pixels && width > 0 && height > 0;
+    if (strip_visible != was_visible) redraw = true;
     if (!renderer || !strip_visible) {
       if (NativeThreadId() == main_thread) Render();
       return;
@@ -356,12 +372,25 @@ struct SdlPlatform::Impl {
       strip_h = height;
     }
     SDL_UpdateTexture(strip_texture, nullptr, pixels, width * 4);
+    redraw = true;
     Render();
   }
 
-  // Uploads what changed and draws the window: black, the picture, the strip.
-  void Render() {
+  // Uploads what changed and draws the window: black, the picture, the strip. Without `now` it
+  // draws only when something changed, and at most once a refresh of the display: the loop
+  // presents several hundred times a second, far more often than any screen can show.
+  void Render(bool now = false) {
     if (!renderer || NativeThreadId() != main_thread) return;
+    if (!now) {
+      bool changed = redraw;
+      if (!changed) {
+        std::lock_guard lock(frame_mutex);
+        changed = !pending.Empty();
+      }
+      if (!changed || SDL_GetTicks() - last_render < render_interval) return;
+    }
+    redraw = false;
+    last_render = SDL_GetTicks();
     {
       std::lock_guard lock(frame_mutex);
       if (!pending.Empty()) {
@@ -418,10 +447,10 @@ struct SdlPlatform::Impl {
               if (w != kWidth || h != kHeight + strip_height)
                 SDL_SetWindowSize(window, kWidth, kHeight + strip_height);
             }
-            Render();
+            Render(true);
             return false;
           case SDL_WINDOWEVENT_EXPOSED:
-            Render();
+            Render(true);
             m.type = MsgType::kPaint;
             return true;
           default:
@@ -526,7 +555,9 @@ struct SdlPlatform::Impl {
 
   std::mutex frame_mutex;  // the picture and its changed rectangle
   std::vector<uint32_t> frame;
-  Rect pending;
+  Rect pending{0, 0, kWidth, kHeight};  // the texture starts undefined: all of it is uploaded first
+  bool redraw = false;                  // the strip changed (main thread)
+  Uint32 last_render = 0, render_interval = 16;
 
   std::mutex warp_mutex;  // a warp another thread asked for
   std::optional<Point> pending_warp;
