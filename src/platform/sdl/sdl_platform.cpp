@@ -159,8 +159,10 @@ struct SdlPlatform::Impl {
           flags,       impl_.window, cap.c_str(), body.c_str(), static_cast<int>(list.size()),
           list.data(), nullptr};
       int pressed = -1;
+      const int shown = SDL_ShowMessageBox(&data, &pressed);
+      impl_.BoxClosed();
       // Without a display the box cannot be shown; the default button is taken.
-      if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0) return positive;
+      if (shown != 0 || pressed < 0) return positive;
       return pressed;
     }
 
@@ -423,9 +425,17 @@ struct SdlPlatform::Impl {
             m.type = MsgType::kClose;
             return true;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (focus_loss_held) {
+              focus_loss_held = false;  // back from the program's own box: nothing changed
+              return false;
+            }
             m.type = MsgType::kActivate;
             return true;
           case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (!SDL_TICKS_PASSED(SDL_GetTicks(), box_closed_at + kBoxFocusGraceMs)) {
+              focus_loss_held = true;
+              return false;
+            }
             m.type = MsgType::kDeactivate;
             return true;
           case SDL_WINDOWEVENT_MINIMIZED:
@@ -506,7 +516,22 @@ struct SdlPlatform::Impl {
     }
   }
 
+  // A message box is a window of its own: while it is up the game's window has lost the focus,
+  // and it gets it back when the box closes. For the game that is no change of the active
+  // program (a full-screen game would drop to a minimised window after every question), so
+  // the loss is held back for a moment and forgotten when the focus returns.
+  void BoxClosed() {
+    box_closed_at = SDL_GetTicks();
+    if (window) SDL_RaiseWindow(window);
+  }
+
   bool Peek(Message& out) {
+    if (focus_loss_held && SDL_TICKS_PASSED(SDL_GetTicks(), box_closed_at + kBoxFocusGraceMs)) {
+      focus_loss_held = false;  // the focus went elsewhere after all
+      out = Message{};
+      out.type = MsgType::kDeactivate;
+      return true;
+    }
     ApplyPendingWarp();
     Render();  // pictures other threads presented since the last pass
     {
@@ -561,6 +586,10 @@ struct SdlPlatform::Impl {
 
   std::mutex warp_mutex;  // a warp another thread asked for
   std::optional<Point> pending_warp;
+
+  static constexpr Uint32 kBoxFocusGraceMs = 300;
+  Uint32 box_closed_at = 0;
+  bool focus_loss_held = false;  // a focus loss seen right after a message box closed
 
   std::mutex post_mutex;
   PressLatch latch;  // read and written on the main thread only
