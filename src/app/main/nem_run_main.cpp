@@ -185,6 +185,12 @@ int main(int argc, char** argv) {
   };
   headless::HeadlessPlatform platform(std::move(options));
   running = &platform;
+  // An output that cannot be opened (the log) is known now: say so instead of playing the whole
+  // run for nothing.
+  if (const std::vector<std::string> failures = platform.failures(); !failures.empty()) {
+    for (const std::string& failure : failures) std::cerr << "nem-run: " << failure << "\n";
+    return 1;
+  }
   {
     nem::CAppBase app(platform);
     app.Main();
