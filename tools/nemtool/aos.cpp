@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <unordered_map>
 
 #include "nemtool/families.h"
 #include "platform/posix_files.h"
@@ -51,11 +52,11 @@ Result<std::string> MemberName(const std::string& file) {
   return sjis;
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-           return lower(x) == lower(y);
-         });
+// Names compare as the engine's lookup compares them: ASCII letters without regard to case.
+std::string LowerAscii(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; });
+  return text;
 }
 
 void PutLe32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
@@ -77,14 +78,13 @@ bool SafeFileName(std::string_view name) {
 
 Result<void> AosPack(const std::string& archive, const std::vector<std::string>& files) {
   std::vector<std::string> names;
+  std::unordered_map<std::string, size_t> seen;  // member name, lower-cased -> file
   for (const std::string& file : files) {
     auto name = MemberName(file);
     if (!name) return Fail(name.error());
-    for (size_t i = 0; i < names.size(); ++i) {
-      if (SameIgnoringCase(names[i], *name)) {
-        return Fail(files[i] + " and " + file + " would be the same member (names ignore case)");
-      }
-    }
+    const auto [it, fresh] = seen.emplace(LowerAscii(*name), names.size());
+    if (!fresh)
+      return Fail(files[it->second] + " and " + file + " would be the same member (names ignore case)");
     names.push_back(*name);
   }
   const size_t index_size = names.size() * CArc::kEntrySize;
@@ -139,13 +139,12 @@ Result<void> AosExtract(const std::string& archive, const std::string& outdir,
   }
   // Two members of one name would land in one file, the later silently replacing the earlier;
   // which of them the engine reads depends on its earlier lookups, so neither is the right one.
-  for (size_t a = 0; a < chosen.size(); ++a) {
-    for (size_t b = a + 1; b < chosen.size(); ++b) {
-      if (SameIgnoringCase(arc.EntryName(chosen[a]), arc.EntryName(chosen[b]))) {
-        return Fail(archive + ": the members " + std::to_string(chosen[a]) + " and " +
-                    std::to_string(chosen[b]) + " are both named " + SjisToUtf8(arc.EntryName(chosen[a])) +
-                    " (names ignore case)");
-      }
+  std::unordered_map<std::string, int> seen;  // file name, lower-cased -> entry
+  for (int i : chosen) {
+    const auto [it, fresh] = seen.emplace(LowerAscii(SjisToUtf8(arc.EntryName(i))), i);
+    if (!fresh) {
+      return Fail(archive + ": the members " + std::to_string(it->second) + " and " + std::to_string(i) +
+                  " are both named " + SjisToUtf8(arc.EntryName(it->second)) + " (names ignore case)");
     }
   }
   for (int i : chosen) {
