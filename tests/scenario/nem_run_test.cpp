@@ -18,15 +18,18 @@ int RunStatus(const std::string& args) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(NemRunFailures, ALogThatCannotBeCreatedStopsTheRunBeforeItStarts) {
+TEST(NemRunFailures, AnOutputThatCannotBeCreatedStopsTheRunBeforeItStarts) {
   test::TempDir game;
   test::WriteFile(game / "txt/START.TXT",
                   Utf8ToSjis("::START\r\n^wh(1==1)\r\nwait(100)\r\n^endw\r\n::END\r\n"));
-  // With no run there is no shot either; the default time limit would otherwise play ten minutes.
-  EXPECT_EQ(RunStatus("'" + game.path() + "' --log '" + (game / "missing/log.jsonl") + "' --shot 100='" +
-                      (game / "shot.png") + "'"),
-            1);
-  EXPECT_FALSE(std::filesystem::exists(game / "shot.png"));
+  for (const char* output : {"--log", "--audio"}) {
+    // With no run there is no shot either; the default time limit would otherwise play ten minutes.
+    EXPECT_EQ(RunStatus("'" + game.path() + "' " + output + " '" + (game / "missing/out") + "' --shot 100='" +
+                        (game / "shot.png") + "'"),
+              1)
+        << output;
+    EXPECT_FALSE(std::filesystem::exists(game / "shot.png")) << output;
+  }
 }
 
 }  // namespace

@@ -185,9 +185,12 @@ int main(int argc, char** argv) {
   };
   headless::HeadlessPlatform platform(std::move(options));
   running = &platform;
-  // An output that cannot be opened (the log) is known now: say so instead of playing the whole
-  // run for nothing.
-  if (const std::vector<std::string> failures = platform.failures(); !failures.empty()) {
+  // An output that cannot be opened (the log, the sound file) is known now: say so instead of
+  // playing the whole run for nothing. The sound file is written in full once the run ends.
+  std::vector<std::string> failures = platform.failures();
+  if (!audio_path.empty() && !std::ofstream(audio_path, std::ios::binary))
+    failures.push_back("cannot create " + audio_path);
+  if (!failures.empty()) {
     for (const std::string& failure : failures) std::cerr << "nem-run: " << failure << "\n";
     return 1;
   }
