@@ -172,7 +172,7 @@ TEST(HeadlessInput, ScriptEventsChangeStateAndPostMessagesOnTime) {
 }
 
 TEST(HeadlessInput, PointerIsInClientCoordinatesOfTheDisplayMode) {
-  auto events = ParseInputScript("10 move 640 360\n20 move 1280 0\n30 move 0 720\n");
+  auto events = ParseInputScript("10 move 640 360\n20 move 1280 0\n30 move 0 720\n40 move 541 401\n");
   ASSERT_TRUE(events);
   HeadlessOptions options;
   options.input = *events;
@@ -191,6 +191,12 @@ TEST(HeadlessInput, PointerIsInClientCoordinatesOfTheDisplayMode) {
   p.clock().Sleep(10);
   EXPECT_EQ(p.display().GetPointer().x, 0);
   EXPECT_EQ(p.display().GetPointer().y, 720);
+  // Scaled by 1.5: 541 x 1.5 = 811.5 and 401 x 1.5 = 601.5 round up, so that taking the point
+  // back to the game (rounding down) gives 541, 401 again.
+  p.display().SetDisplayMode(1);
+  p.clock().Sleep(10);
+  EXPECT_EQ(p.display().GetPointer().x, 812);
+  EXPECT_EQ(p.display().GetPointer().y, 602 + 60);
 }
 
 }  // namespace

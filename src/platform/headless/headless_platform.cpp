@@ -221,8 +221,9 @@ struct HeadlessPlatform::Impl {
   Point ToClient(int32_t x, int32_t y) {
     if (display_mode == 1) {
       const PresentRect r = ScaledPresentRect(options.desktop.width, options.desktop.height);
-      return Point{static_cast<int32_t>(int64_t{r.width} * x / kWidth + r.left),
-                   static_cast<int32_t>(int64_t{r.height} * y / kHeight + r.top)};
+      // Rounded up: the engine's way back (rounding down) then finds the very game point again.
+      return Point{static_cast<int32_t>((int64_t{r.width} * x + kWidth - 1) / kWidth + r.left),
+                   static_cast<int32_t>((int64_t{r.height} * y + kHeight - 1) / kHeight + r.top)};
     }
     if (display_mode == 2) {
       const Point offset = CentredPictureOffset(options.desktop.width, options.desktop.height);
