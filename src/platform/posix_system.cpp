@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 extern char** environ;
@@ -15,8 +16,11 @@ extern char** environ;
 namespace nem::platform {
 
 std::string InstanceLock::PathFor(std::string_view name) {
-  std::string folder = "/tmp";
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') folder = runtime;
+  // The user's own runtime folder; failing that the shared /tmp, where the user's number in the
+  // name keeps another user's lock from stopping this user's game.
+  std::string folder = "/tmp/" + std::to_string(::getuid()) + "-";
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/')
+    folder = std::string(runtime) + "/";
   std::string file;
   for (char c : name) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -24,7 +28,7 @@ std::string InstanceLock::PathFor(std::string_view name) {
     file += plain ? c : '_';
   }
   if (file.empty() || file.find_first_not_of('.') == std::string::npos) file = "_" + file;
-  return folder + "/" + file + ".lock";
+  return folder + file + ".lock";
 }
 
 bool InstanceLock::Acquire(std::string_view name) {

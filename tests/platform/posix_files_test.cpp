@@ -172,7 +172,21 @@ TEST(InstanceLock, NamesStayInsideTheLockFolder) {
   EXPECT_EQ(path.find("/../"), std::string::npos);
   EXPECT_NE(path.find(".._.._etc_x.lock"), std::string::npos) << path;
   const std::string dots = InstanceLock::PathFor("..");
-  EXPECT_EQ(dots.substr(dots.rfind('/')), "/_...lock");
+  EXPECT_TRUE(dots.ends_with("_...lock")) << dots;
+  EXPECT_EQ(dots.find("/../"), std::string::npos) << dots;
+}
+
+TEST(InstanceLock, SharedFolderLocksAreTheUsersOwn) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = runtime ? runtime : "";
+  ::unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(InstanceLock::PathFor("game"), "/tmp/" + std::to_string(::getuid()) + "-game.lock");
+  ::setenv("XDG_RUNTIME_DIR", "/run/user/1000", 1);
+  EXPECT_EQ(InstanceLock::PathFor("game"), "/run/user/1000/game.lock");
+  if (runtime)
+    ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  else
+    ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(OpenWithDesktop, RefusesWhatLooksLikeAnOption) {
