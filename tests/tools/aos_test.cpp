@@ -70,52 +70,48 @@ TEST(AosToolTest, PackRefusesLongAndDuplicateNamesWithoutOutput) {
   EXPECT_TRUE(AosPack(dir / "OK.AOS", {dir / std::string(31, 'n')}));
 }
 
-TEST(AosToolTest, ExtractNeverWritesOutsideTheFolder) {
-  testing::ToolDir dir;
-  dir.Write("aa.txt", "evil");
-  dir.Write("bb.txt", "good");
-  ASSERT_TRUE(AosPack(dir / "T.AOS", {dir / "aa.txt", dir / "bb.txt"}));
-  // Rename the first member to climb out of the folder.
-  std::string bytes = dir.Read("T.AOS");
-  bytes.replace(273, 6, std::string("../x\0\0", 6));
-  dir.Write("T.AOS", bytes);
-  EXPECT_FALSE(AosExtract(dir / "T.AOS", dir / "out", {}));
-  EXPECT_FALSE(dir.Exists("x"));
-  EXPECT_FALSE(dir.Exists("out/bb.txt"));  // refused before anything is written
-  EXPECT_FALSE(AosList(dir / "missing.AOS"));
+// Damaged archives are refused before any member is written: a member name that climbs out of
+// the folder, a size that runs past the file (almost 4 GiB: never allocated), two members of one
+// name (which of them the engine reads depends on its earlier lookups).
+TEST(AosToolTest, ExtractRefusesDamagedArchivesBeforeWritingAny) {
+  struct Case {
+    size_t at;
+    std::string bytes;
+    const char* why;
+  } cases[] = {
+      {
+          273,
+          std::string("../x\0\0", 6),
+          "",
+      },
+      {273 + 40 + 36, std::string("\x00\xff\xff\xff", 4), "past the end"},
+      {273 + 40, "AA", "both named aa.txt"},
+  };
+  for (const Case& c : cases) {
+    testing::ToolDir dir;
+    dir.Write("aa.txt", "first");
+    dir.Write("bb.txt", "second");
+    ASSERT_TRUE(AosPack(dir / "T.AOS", {dir / "aa.txt", dir / "bb.txt"}));
+    std::string bytes = dir.Read("T.AOS");
+    bytes.replace(c.at, c.bytes.size(), c.bytes);
+    dir.Write("T.AOS", bytes);
+    auto extracted = AosExtract(dir / "T.AOS", dir / "out", {});
+    ASSERT_FALSE(extracted) << c.why;
+    EXPECT_NE(extracted.error().find(c.why), std::string::npos) << extracted.error();
+    EXPECT_FALSE(dir.Exists("x"));
+    EXPECT_FALSE(dir.Exists("out/aa.txt")) << c.why;
+    EXPECT_FALSE(dir.Exists("out/bb.txt")) << c.why;
+  }
 }
 
-TEST(AosToolTest, ExtractRefusesAMemberThatRunsPastTheFileBeforeWritingAny) {
-  testing::ToolDir dir;
-  dir.Write("aa.txt", "good");
-  dir.Write("bb.txt", "damaged");
-  ASSERT_TRUE(AosPack(dir / "T.AOS", {dir / "aa.txt", dir / "bb.txt"}));
-  // The second entry claims almost 4 GiB: the tool must not allocate them, nor write the first.
-  std::string bytes = dir.Read("T.AOS");
-  bytes.replace(273 + 40 + 36, 4, std::string("\x00\xff\xff\xff", 4));
-  dir.Write("T.AOS", bytes);
-  auto extracted = AosExtract(dir / "T.AOS", dir / "out", {});
-  ASSERT_FALSE(extracted);
-  EXPECT_NE(extracted.error().find("past the end"), std::string::npos) << extracted.error();
-  EXPECT_FALSE(dir.Exists("out/aa.txt"));
-}
-
-TEST(AosToolTest, ExtractRefusesMembersThatShareAName) {
+TEST(AosToolTest, ExtractWritesAMemberAskedForTwiceOnce) {
   testing::ToolDir dir;
   dir.Write("aa.txt", "first");
   dir.Write("bb.txt", "second");
-  ASSERT_TRUE(AosPack(dir / "T.AOS", {dir / "aa.txt", dir / "bb.txt"}));
-  std::string bytes = dir.Read("T.AOS");
-  bytes.replace(273 + 40, 2, "AA");  // the second entry becomes AA.txt
-  dir.Write("T.AOS", bytes);
-  auto extracted = AosExtract(dir / "T.AOS", dir / "out", {});
-  ASSERT_FALSE(extracted);
-  EXPECT_NE(extracted.error().find("both named aa.txt"), std::string::npos) << extracted.error();
-  EXPECT_FALSE(dir.Exists("out/aa.txt"));
-  // One member asked for twice is written once.
   ASSERT_TRUE(AosPack(dir / "U.AOS", {dir / "aa.txt", dir / "bb.txt"}));
   EXPECT_TRUE(AosExtract(dir / "U.AOS", dir / "one", {"aa.txt", "AA.TXT"}));
   EXPECT_EQ(dir.Read("one/aa.txt"), "first");
+  EXPECT_FALSE(AosList(dir / "missing.AOS"));
 }
 
 }  // namespace
