@@ -209,7 +209,9 @@ struct MouseState {
 class Input {
  public:
   virtual ~Input() = default;
-  // 256 bytes, one per key code of the input table; bit 7 set while the key is down.
+  // 256 bytes, one per key code of the input table; bit 7 set while the key is down. A key or
+  // button pressed and released since events were last taken still reads as down once
+  // (PressLatch), so quick taps between two frames are not lost.
   virtual void GetKeyboard(uint8_t keys[256]) = 0;
   virtual MouseState GetMouse() = 0;
 };
