@@ -1,5 +1,7 @@
 #include "resource/file_path.h"
 
+#include "platform/sjis.h"
+
 namespace nem {
 namespace {
 
@@ -20,8 +22,7 @@ size_t CharLength(std::string_view s, size_t i) {
     for (size_t k = 1; k < len; ++k) utf8 = utf8 && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
     if (utf8) return len;
   }
-  const bool sjis_lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-  return sjis_lead && i + 1 < s.size() ? 2 : 1;
+  return IsSjisLead(c) && i + 1 < s.size() ? 2 : 1;
 }
 
 // Position just after the last separator (0 when there is none).

@@ -1,5 +1,7 @@
 #include "script/var_table.h"
 
+#include "platform/sjis.h"
+
 namespace nem {
 
 namespace {
@@ -16,7 +18,7 @@ bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
     unsigned char x = static_cast<unsigned char>(a[k]), y = static_cast<unsigned char>(b[k]);
     if (x != y && (x >= 'A' && x <= 'Z' ? x + 32 : x) != (y >= 'A' && y <= 'Z' ? y + 32 : y)) return false;
     // A lead byte (equal on both sides by now) takes its second byte with it, compared exactly.
-    if (((x >= 0x81 && x <= 0x9F) || (x >= 0xE0 && x <= 0xFC)) && k + 1 < a.size()) {
+    if (IsSjisLead(x) && k + 1 < a.size()) {
       ++k;
       if (a[k] != b[k]) return false;
     }
