@@ -20,7 +20,7 @@ class Persistence {
   void BuildSlotList() {}
   // Settings read from the system file (defaults of the settings screen until it exists).
   int display_mode = 0;
-  int auto_pointer = 1;     // automatic pointer movement
+  int auto_pointer = 1;  // automatic pointer movement
   int content_switch = 0;
 
   int window_opacity = 70;  // message window opacity, percent

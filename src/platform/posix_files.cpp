@@ -284,7 +284,17 @@ bool PosixFiles::CreateDirectory(std::string_view path) {
 }
 
 bool PosixFiles::Rename(std::string_view from, std::string_view to) {
-  return ::rename(Resolve(from).c_str(), Resolve(to).c_str()) == 0;
+  const std::string target = Resolve(to);
+  if (::rename(Resolve(from).c_str(), target.c_str()) != 0) return false;
+  // Flush the folder too, so the new name itself survives a crash.
+  const size_t slash = target.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
 }
 
 bool PosixFiles::Remove(std::string_view path) {
