@@ -22,6 +22,7 @@ void AddCmpCommands(CLI::App& app);   // cmp encode|decode
 void AddScrCommands(CLI::App& app);   // scr compile|decompile
 void AddSjisCommands(CLI::App& app);  // sjis to|from
 void AddPicCommands(CLI::App& app);   // pic encode|decode
+void AddListCommands(CLI::App& app);  // list encode|decode
 
 // Thrown by a subcommand that failed; nemtool prints the message and exits with status 1.
 struct ToolError : std::runtime_error {
@@ -58,5 +59,10 @@ Result<std::string> Utf8TextToSjis(std::string_view utf8);
 Result<std::string> SjisTextToUtf8(std::string_view sjis);
 Result<void> SjisTo(const std::string& in, const std::string& out);
 Result<void> SjisFrom(const std::string& in, const std::string& out);
+
+// list: the gallery ("cg") and recollection ("hm") list files from their text form (UTF-8 lines
+// of a number and a picture name) and back.
+Result<std::vector<uint8_t>> ListEncode(const std::string& kind, std::string_view text);
+Result<std::string> ListDecode(const std::string& kind, std::span<const uint8_t> bytes);
 
 }  // namespace nem::tool

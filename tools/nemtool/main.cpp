@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
   nem::tool::AddPicCommands(app);
   nem::tool::AddScrCommands(app);
   nem::tool::AddSjisCommands(app);
+  nem::tool::AddListCommands(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
