@@ -225,6 +225,7 @@ bool ImageLoader::FillRecord(ImageRecord& record, const PictureLayout& layout, s
   }
   if (h.kind != kKindParts) {
     Release(record.parts);
+    Release(record.part_sizes);
     Release(record.groups);
   }
   if (!IsMultiFrameKind(h.kind)) Release(record.anim_table);
@@ -255,6 +256,8 @@ bool ImageLoader::FillRecord(ImageRecord& record, const PictureLayout& layout, s
       break;
     case kKindParts: {
       record.parts = BuildPartTable(layout, file);
+      record.part_sizes.clear();
+      for (const PartInfo& part : layout.parts) record.part_sizes.push_back({part.width, part.height});
       record.groups.assign(layout.groups, GroupRecord{});
       for (size_t g = 0; g < layout.groups; ++g) {
         const AnimRecord& anim = layout.anim_records[g];
