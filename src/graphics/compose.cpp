@@ -96,7 +96,9 @@ void Scene::RedrawAllSprites() {
     if (!s.HasPicture() || s.layer <= 0) continue;
     DrawSprite(s, i, s.x, s.y, back, s.frame, s.strip, 255, true);
   }
-  nem_.buttons.Draw(back);
+  // A full redraw with buttons on it switches the overlay off; the periodic update, which puts
+  // the buttons back on every frame, leaves the overlay alone.
+  if (nem_.buttons.Draw(back)) nem_.looks.OverlayOff();
   if (!normal_drawn) DrawWeatherAndOverlay(back, true);
 }
 

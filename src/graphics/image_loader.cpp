@@ -319,7 +319,11 @@ std::optional<Bitmap32> ImageLoader::LoadOverlayPicture(std::string_view name) {
   std::string file_name = std::string(name) + ".abm";
   std::optional<std::vector<uint8_t>> bytes;
   auto path = nem_.resources.SafeJoin(nem_.resources.game_folder() + "grp", file_name);
-  if (path) bytes = nem_.resources.ReadLoose(*path);
+  if (!path) {
+    nem_.MessageBox(Sjis(kOpenError), path.error());
+    return std::nullopt;
+  }
+  bytes = nem_.resources.ReadLoose(*path);
   if (!bytes) bytes = nem_.resources.ReadMember(kArcGrp, std::string(FileTextOf(name)) + ".abm");
   if (!bytes) return std::nullopt;
   auto header = ReadPictureHeader(*bytes);
