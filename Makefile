@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: deps configure build demo test test-fast asan fuzz bench clean
+.PHONY: deps configure build demo test test-fast asan fuzz bench golden clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -27,6 +27,11 @@ asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNEM_SANITIZE=ON -DNEM_BUILD_BENCH=OFF -DNEM_BUILD_DEMO=OFF > /dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -L unit
+
+# After a reviewed change of what the demo shows: rewrites the demo's pinned pictures and their
+# pixel hashes (tests/e2e/*.png, tests/e2e/golden.txt), to be looked at before committing.
+golden: build
+	@NEM_UPDATE_GOLDEN=1 $(BUILD)/tests/nem_scenario_tests --gtest_filter='DemoGame.*'
 
 bench: build
 	@for b in $(BUILD)/bench/*; do [ -f "$$b" ] && [ -x "$$b" ] && "$$b"; done

@@ -1,19 +1,13 @@
 #include "app/edit_field.h"
 
+#include <algorithm>
+
 #include "platform/sjis.h"
 
 namespace nem {
 
 namespace {
 constexpr uint32_t kBackspaceKey = 14;
-
-// Length in bytes of the UTF-8 sequence that starts with `c` (1 for a stray byte).
-size_t Utf8Length(unsigned char c) {
-  if (c >= 0xF0 && c <= 0xF4) return 4;
-  if (c >= 0xE0) return c <= 0xEF ? 3 : 1;
-  if (c >= 0xC2) return 2;
-  return 1;
-}
 
 // Start offsets of the Shift-JIS characters of `s`; a lead byte at the very end counts alone.
 size_t LastCharStart(std::string_view s) {
@@ -71,8 +65,8 @@ void CEditField::SetText(std::string_view sjis) {
 void CEditField::Insert(std::string_view utf8) {
   size_t i = 0;
   while (i < utf8.size()) {
-    size_t n = Utf8Length(static_cast<unsigned char>(utf8[i]));
-    if (i + n > utf8.size()) n = utf8.size() - i;
+    // A byte that starts no character is skipped alone.
+    const size_t n = std::max<size_t>(Utf8SequenceLength(utf8, i), 1);
     const std::string_view one = utf8.substr(i, n);
     i += n;
     if (one.size() == 1 && (static_cast<unsigned char>(one[0]) < 0x20 || one[0] == 0x7F)) continue;

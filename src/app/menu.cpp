@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "platform/sjis.h"
+
 namespace nem {
 
 namespace {
@@ -20,18 +22,6 @@ constexpr int32_t kFontPixels = 14;
 constexpr int32_t kPadding = 10;
 constexpr int32_t kFallbackAdvance = 14;  // layout without a face: one em per character
 constexpr char kCheckMark[] = "✓ ";
-
-// The next code point of UTF-8 text; malformed bytes stand for themselves.
-char32_t NextCodePoint(const std::string& s, size_t& i) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = byte(i);
-  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-  if (i + extra >= s.size() + (extra ? 0 : 1)) extra = 0;
-  char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
-  for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (byte(i + k) & 0x3F);
-  i += 1 + extra;
-  return cp;
-}
 
 uint32_t Mix(uint32_t under, uint32_t over, unsigned alpha) {
   uint32_t out = 0xFF000000u;
@@ -171,7 +161,7 @@ bool CMenu::IsChecked(uint32_t command) const {
 int32_t CMenu::TextWidth(const std::string& utf8) {
   if (!font_) font_ = std::make_unique<MenuFont>();
   int32_t width = 0;
-  for (size_t i = 0; i < utf8.size();) width += font_->Advance(NextCodePoint(utf8, i));
+  for (size_t i = 0; i < utf8.size();) width += font_->Advance(DecodeUtf8(utf8, i));
   return width;
 }
 
@@ -273,7 +263,7 @@ void CMenu::Render() {
   const auto text = [&](const Span& s, const std::string& label, uint32_t colour) {
     int32_t x = s.left + kPadding;
     for (size_t i = 0; i < label.size();)
-      x += font_->Draw(NextCodePoint(label, i), x, baseline, colour, pixels_);
+      x += font_->Draw(DecodeUtf8(label, i), x, baseline, colour, pixels_);
   };
   for (size_t i = 0; i < title_spans_.size(); ++i) {
     const Span& s = title_spans_[i];

@@ -96,7 +96,9 @@ void Scene::RedrawAllSprites() {
     if (!s.HasPicture() || s.layer <= 0) continue;
     DrawSprite(s, i, s.x, s.y, back, s.frame, s.strip, 255, true);
   }
-  nem_.buttons.Draw(back);
+  // A full redraw with buttons on it switches the overlay off; the periodic update, which puts
+  // the buttons back on every frame, leaves the overlay alone.
+  if (nem_.buttons.Draw(back)) nem_.looks.OverlayOff();
   if (!normal_drawn) DrawWeatherAndOverlay(back, true);
 }
 
@@ -159,9 +161,16 @@ bool Scene::PartialRect(platform::Rect& rect) const {
     if (!drawn(i) || !IsAnimated(s)) continue;
     any = true;
     d = Union(d, {s.x, s.y, s.x + s.width, s.y + s.height});
-    if (s.kind == 2)
+    if (s.kind == 2) {
+      // A part is drawn at its group's corner with its own size, which may exceed the group's
+      // rectangle.
+      int32_t part_w = 0, part_h = 0;
+      for (const PartSize& p : s.part_sizes)
+        part_w = std::max(part_w, p.width), part_h = std::max(part_h, p.height);
       for (const GroupRecord& g : s.groups)
-        d = Union(d, {s.x + g.x, s.y + g.y, s.x + g.x + g.width, s.y + g.y + g.height});
+        d = Union(d, {s.x + g.x, s.y + g.y, s.x + g.x + std::max(g.width, part_w),
+                      s.y + g.y + std::max(g.height, part_h)});
+    }
   }
   if (!any) return false;
   d = Intersect(d, kWholeScreen);

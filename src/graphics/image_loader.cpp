@@ -225,6 +225,7 @@ bool ImageLoader::FillRecord(ImageRecord& record, const PictureLayout& layout, s
   }
   if (h.kind != kKindParts) {
     Release(record.parts);
+    Release(record.part_sizes);
     Release(record.groups);
   }
   if (!IsMultiFrameKind(h.kind)) Release(record.anim_table);
@@ -255,6 +256,8 @@ bool ImageLoader::FillRecord(ImageRecord& record, const PictureLayout& layout, s
       break;
     case kKindParts: {
       record.parts = BuildPartTable(layout, file);
+      record.part_sizes.clear();
+      for (const PartInfo& part : layout.parts) record.part_sizes.push_back({part.width, part.height});
       record.groups.assign(layout.groups, GroupRecord{});
       for (size_t g = 0; g < layout.groups; ++g) {
         const AnimRecord& anim = layout.anim_records[g];
@@ -316,7 +319,11 @@ std::optional<Bitmap32> ImageLoader::LoadOverlayPicture(std::string_view name) {
   std::string file_name = std::string(name) + ".abm";
   std::optional<std::vector<uint8_t>> bytes;
   auto path = nem_.resources.SafeJoin(nem_.resources.game_folder() + "grp", file_name);
-  if (path) bytes = nem_.resources.ReadLoose(*path);
+  if (!path) {
+    nem_.MessageBox(Sjis(kOpenError), path.error());
+    return std::nullopt;
+  }
+  bytes = nem_.resources.ReadLoose(*path);
   if (!bytes) bytes = nem_.resources.ReadMember(kArcGrp, std::string(FileTextOf(name)) + ".abm");
   if (!bytes) return std::nullopt;
   auto header = ReadPictureHeader(*bytes);

@@ -59,7 +59,8 @@ class ImageLoader {
     return DecodeRunImage(file_bytes, buffer.Row32(0), buffer.width(), buffer.height());
   }
   // The overlay picture "grp\NAME.abm" (loose) or member "NAME.abm"; nullopt when found nowhere,
-  // damaged, or when its pixels cannot be allocated (then with a warning).
+  // damaged, or when its pixels cannot be allocated (then with a warning), and when NAME leaves
+  // the picture folder (then with the message of every refused name).
   std::optional<Bitmap32> LoadOverlayPicture(std::string_view name);
   // Copies the picture file `name` (.abm or .bmp) unchanged into save/bmp. 1 ok, 0 failed.
   int ExportImageFile(std::string_view name, CArc& archive);

@@ -18,6 +18,11 @@ struct GroupRecord {
   int32_t x = 0, y = 0, width = 0, height = 0;
 };
 
+// Size of one part of a part animation (kind 2).
+struct PartSize {
+  int32_t width = 0, height = 0;
+};
+
 struct ImageRecord {
   // ---- placement and drawing ----
   int16_t x = 0, y = 0;
@@ -43,6 +48,9 @@ struct ImageRecord {
   uint16_t position = 0;            // index into the selected record's entries
   std::vector<GroupRecord> groups;  // kind 2: G records
   std::vector<std::vector<uint32_t>> parts;  // kind 2: F parts, then G - 1 restore patches
+  // kind 2: the size of each of the F parts. A part it does not list (a record built by hand)
+  // has its group's rectangle, or the picture's size in group 0; the patches always do.
+  std::vector<PartSize> part_sizes;
 
   bool HasPicture() const { return !name.empty(); }
 };

@@ -96,7 +96,7 @@ void ButtonPatch::Restore(CBuffer& dst, int32_t px, int32_t py, int32_t pw, int3
 
 // ---- drawing ------------------------------------------------------------------------------------
 
-void ScriptButtons::Draw(CBuffer& dst, bool reset_states) {
+bool ScriptButtons::Draw(CBuffer& dst, bool reset_states) {
   const bool to_back = &dst == &nem_.screens.back().buffer();
   bool drawn = false;
   for (ScriptButton& b : buttons_) {
@@ -110,7 +110,7 @@ void ScriptButtons::Draw(CBuffer& dst, bool reset_states) {
     DrawButton(dst, b);
     drawn = true;
   }
-  if (drawn) nem_.looks.OverlayOff();
+  return drawn;
 }
 
 void ScriptButtons::DrawButton(CBuffer& dst, ScriptButton& b) {

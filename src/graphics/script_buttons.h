@@ -55,11 +55,11 @@ class ScriptButtons {
   void ResetForTitle() { cancel_result = -1; }
 
   // ---- composition hooks ----------------------------------------------------------------------
-  // Draws every button that has a picture and is not inactive (frame = state, caption over it).
-  // Drawing at least one button switches the overlay off. A full redraw of the sprites puts
-  // every button back to normal first; the periodic update keeps the states, so that a button
-  // under the pointer or held down keeps its look while something animates.
-  void Draw(CBuffer& dst, bool reset_states = true);
+  // Draws every button that has a picture and is not inactive (frame = state, caption over it);
+  // true when at least one was drawn. A full redraw of the sprites puts every button back to
+  // normal first; the periodic update keeps the states, so that a button under the pointer or
+  // held down keeps its look while something animates.
+  bool Draw(CBuffer& dst, bool reset_states = true);
   // Fills every shown gauge onto `dst`.
   void DrawGauges(CBuffer& dst);
   // The button wait's pointer hover (wait state 64): states follow the pointer; redrawn and

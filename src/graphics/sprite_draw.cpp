@@ -201,10 +201,15 @@ void Scene::DrawKind2(ImageRecord& s, int32_t x, int32_t y, CBuffer& dst, int32_
   const int blend = s.blend;
   const int32_t k = blend == 5 ? 127 : opacity;
   const size_t part_count = s.frame_count;
-  // Draws part (or restore patch) `index` of the part table at (px, py). The parts of a group,
-  // and its patch, have the group's rectangle; the base parts cover the picture.
-  auto draw_part = [&](size_t index, int32_t px, int32_t py, int32_t pw, int32_t ph) {
-    if (index >= s.parts.size() || pw <= 0 || ph <= 0) return;
+  // Draws part (or restore patch) `index` of the part table with its top left corner at
+  // (px, py). A part has its own size, which may differ from its group's rectangle (the
+  // rectangle is that of the group's last part); a restore patch has the group's rectangle.
+  // `fallback` is the size of a part the record does not list.
+  auto draw_part = [&](size_t index, int32_t px, int32_t py, PartSize fallback) {
+    if (index >= s.parts.size()) return;
+    const PartSize size = index < part_count && index < s.part_sizes.size() ? s.part_sizes[index] : fallback;
+    const int32_t pw = size.width, ph = size.height;
+    if (pw <= 0 || ph <= 0) return;
     const auto& block = s.parts[index];
     if (block.size() != static_cast<size_t>(pw) * ph) return;
     CBuffer src;
@@ -219,7 +224,7 @@ void Scene::DrawKind2(ImageRecord& s, int32_t x, int32_t y, CBuffer& dst, int32_
     const AnimRecord r = FindAnimRecord(s, 0);
     size_t index = 0;
     if (g0.enabled == 1 && r.count() > 0) index = r.entry(std::min<size_t>(g0.position, r.count() - 1));
-    draw_part(index, x, y, s.width, s.height);
+    draw_part(index, x, y, {s.width, s.height});
     if (advance_) g0.position = r.count() == 0 || g0.position + 1 >= r.count() ? 0 : g0.position + 1;
   }
 
@@ -234,9 +239,9 @@ void Scene::DrawKind2(ImageRecord& s, int32_t x, int32_t y, CBuffer& dst, int32_
     // Entry 0 names the base picture: inside a group that is the base under the group's
     // rectangle, its restore patch (the base itself has the group's rectangle cleared).
     if (show_part && count > 0 && entry != 0) {
-      draw_part(entry, x + grp.x, y + grp.y, grp.width, grp.height);
+      draw_part(entry, x + grp.x, y + grp.y, {grp.width, grp.height});
     } else {
-      draw_part(part_count + g - 1, x + grp.x, y + grp.y, grp.width, grp.height);
+      draw_part(part_count + g - 1, x + grp.x, y + grp.y, {grp.width, grp.height});
     }
     if (!advance_) continue;
     bool advance = true;

@@ -59,6 +59,80 @@ const Tables& GetTables() {
   return tables;
 }
 
+// The Windows spelling of a JIS spelling that the code page table does not hold; 0 for others.
+char32_t WindowsSpelling(char32_t cp) {
+  switch (cp) {
+    case U'\u301C':
+      return U'\uFF5E';  // wave dash
+    case U'\u2016':
+      return U'\u2225';  // double vertical line
+    case U'\u2212':
+      return U'\uFF0D';  // minus sign
+    case U'\u00A2':
+      return U'\uFFE0';  // cent sign
+    case U'\u00A3':
+      return U'\uFFE1';  // pound sign
+    case U'\u00AC':
+      return U'\uFFE2';  // not sign
+    case U'\u2014':
+      return U'\u2015';  // em dash
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+size_t Utf8SequenceLength(std::string_view s, size_t i) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char c = byte(i);
+  if (c < 0x80) return 1;
+  // The second byte's range rules out overlong forms, surrogates and code points past U+10FFFF.
+  size_t len;
+  unsigned char low = 0x80, high = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    if (c == 0xE0) low = 0xA0;
+    if (c == 0xED) high = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (len > s.size() - i) return 0;
+  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+  for (size_t k = 2; k < len; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+  }
+  return len;
+}
+
+char32_t DecodeUtf8(std::string_view s, size_t& i) {
+  const size_t len = Utf8SequenceLength(s, i);
+  const auto c = static_cast<unsigned char>(s[i]);
+  if (len == 0) {
+    ++i;
+    return U'\uFFFD';
+  }
+  char32_t cp = len == 1 ? c : c & (0x7F >> len);
+  for (size_t k = 1; k < len; ++k) cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  i += len;
+  return cp;
+}
+
+bool IsValidUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const size_t len = Utf8SequenceLength(s, i);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -76,29 +150,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
-
-// Decodes one UTF-8 character at `i`; a malformed byte counts as one unknown character.
-char32_t NextUtf8(std::string_view s, size_t& i) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-  if (extra < 0 || i + extra >= s.size() + (extra == 0 ? 1 : 0)) {
-    ++i;
-    return 0xFFFD;
-  }
-  char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-  for (int k = 1; k <= extra; ++k) {
-    unsigned char t = static_cast<unsigned char>(s[i + k]);
-    if ((t & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = cp << 6 | (t & 0x3F);
-  }
-  i += extra + 1;
-  return cp;
-}
-
-}  // namespace
 
 std::string SjisToUtf8(std::string_view sjis) {
   const Tables& t = GetTables();
@@ -124,12 +175,15 @@ bool Utf8ToSjisStrict(std::string_view utf8, std::string& out) {
   out.clear();
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
-    char32_t cp = NextUtf8(utf8, i);
+    const char32_t cp = DecodeUtf8(utf8, i);
     if (cp < 0x80) {
       out += static_cast<char>(cp);
       continue;
     }
     auto it = t.from_unicode.find(cp);
+    if (it == t.from_unicode.end()) {
+      if (const char32_t windows = WindowsSpelling(cp)) it = t.from_unicode.find(windows);
+    }
     if (it == t.from_unicode.end()) {
       out += '?';
       ok = false;

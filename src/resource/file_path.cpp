@@ -14,15 +14,8 @@ bool IsSeparator(char c) {
 // character is skipped whole: a well-formed UTF-8 sequence first (it never contains '\', '/' or
 // '.'), else a Shift-JIS lead byte with its trail, else one byte.
 size_t CharLength(std::string_view s, size_t i) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  size_t len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 1;
-  if (c >= 0xF5) len = 1;
-  if (len > 1 && i + len <= s.size()) {
-    bool utf8 = true;
-    for (size_t k = 1; k < len; ++k) utf8 = utf8 && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-    if (utf8) return len;
-  }
-  return IsSjisLead(c) && i + 1 < s.size() ? 2 : 1;
+  if (const size_t len = Utf8SequenceLength(s, i); len > 1) return len;
+  return IsSjisLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
 }
 
 // Position just after the last separator (0 when there is none).

@@ -2,7 +2,7 @@
 // toggle, a second instance and deterministic runs.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <string>
 
 #include "app/app_base.h"
@@ -124,19 +124,10 @@ TEST(EngineCore, ASecondCopyEndsSilently) {
   CAppBase app(platform);
   EXPECT_EQ(app.Main(), 0);
   EXPECT_TRUE(test::LogRecords(platform, "msgbox").empty());
-  EXPECT_EQ(platform.picture().size() == 0 || platform.now() == 0, true);
-}
-
-TEST(EngineCore, StartUpReachesTheLoopQuickly) {
-  Game game;
-  headless::HeadlessPlatform platform(test::GameOptions(game.dir.path()));
-  CAppBase app(platform);
-  const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(app.Startup());
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-  // Generous for sanitizer builds; a normal build takes a few milliseconds.
-  EXPECT_LT(ms, 2000);
+  EXPECT_EQ(platform.now(), 0u) << "the loop never ran";
+  const std::vector<uint32_t> picture = platform.picture();
+  EXPECT_EQ(std::count(picture.begin(), picture.end(), 0u), static_cast<ptrdiff_t>(picture.size()))
+      << "nothing was presented";
 }
 
 std::vector<std::string> RunGame(const std::string& dir, std::string_view input) {

@@ -37,6 +37,14 @@ TEST(EditField, KeepsWholeShiftJisCharactersUpToItsLength) {
   EXPECT_EQ(field.text(), "");
 }
 
+// "〜" as Linux input methods type it (U+301C) is kept as the wave dash of Shift-JIS.
+TEST(EditField, KeepsTheWaveDashAsInputMethodsTypeIt) {
+  test::FakePlatform platform;
+  CEditField field(platform, 10);
+  field.Insert("ねぇ\u301C");
+  EXPECT_EQ(field.text(), "\x82\xcb\x82\xa5\x81\x60");
+}
+
 TEST(EditField, TakesTextInputOnlyWhileShown) {
   test::FakePlatform platform;
   CEditField field(platform, 40);

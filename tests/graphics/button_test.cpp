@@ -105,6 +105,32 @@ TEST_F(Buttons, HoveredAndPressedLooksLastWhileSomethingAnimates) {
   EXPECT_EQ(Reg(), 0);
 }
 
+// The periodic update puts the buttons and gauges back on every frame; the overlay shown with
+// them keeps fading in and scrolling.
+TEST_F(Buttons, AnOverlayKeepsAnimatingWithButtonsAndGaugesOnScreen) {
+  Picture("fog.abm",
+          test::PictureRun32(1280, 720, [](int32_t x, int32_t) { return 0x400000u | (x & 0xFF); }));
+  // A white gauge of 20 x 10 at (300, 300), full.
+  Run("bgon(\"bg\",0,0)\nbtn(1,0,0,0)\nbtnset(0,\"b\",100,100)\ngg(1,0,0,0)\ngg(0,1,20,10)\n"
+      "gg(0,2,300,300)\ngg(0,4,10)\ngg(0,6,16777215)\ngg(0,7,10)\nud(0)\nggon(0,0)\n"
+      "filter(1,\"fog\",4,0)");
+  ScreenLooks& looks = nem->looks;
+  ASSERT_EQ(looks.overlay_state(), 1);
+  const int32_t rising[] = {64, 111, 147};
+  for (int32_t expected : rising) {
+    Update();
+    EXPECT_EQ(looks.overlay_state(), 1);
+    EXPECT_EQ(looks.overlay_opacity(), expected);
+  }
+  EXPECT_EQ(looks.overlay_x(), -1272);
+  EXPECT_EQ(Rgb(At(Shot(), 110, 105)), kNormal) << "the button stays above the overlay";
+  EXPECT_EQ(Rgb(At(Shot(), 305, 305)), 0xFFFFFFu) << "and the gauge too";
+  EXPECT_TRUE(Boxes().empty());
+  // A full redraw of the sprites with a button on it still switches the overlay off.
+  Run("ud(0)");
+  EXPECT_EQ(looks.overlay_state(), 0);
+}
+
 TEST_F(Buttons, HoverOverATranslucentButtonDoesNotPileUp) {
   // Kind 32, every byte at alpha 128: frame 0 white, frames 1 and 2 black.
   std::string file = test::PictureHeader(8, 24, 32);

@@ -290,6 +290,20 @@ TEST_F(ImageLoaderTest, SystemScreenOverlayAndExport) {
   EXPECT_EQ(test::ReadFile(dir / "save/bmp/pic.bmp"), Str(EncodePlain24(Solid(1, 1, 0))));
 }
 
+// An overlay name that leaves the picture folder is refused with the message of every other
+// name; the archive member of its base name is not taken instead.
+TEST_F(ImageLoaderTest, OverlayNamesLeavingTheFolderAreRefused) {
+  Packed({{"mist.abm", EncodeRun32(Solid(1, 1, Px(6, 6, 6)))}});
+  const char* const names[] = {"..\\mist", "../mist", "sub\\..\\..\\mist", "\\mist", "c:mist"};
+  for (const char* name : names) {
+    const size_t before = Boxes().size();
+    EXPECT_FALSE(nem->images.LoadOverlayPicture(name)) << name;
+    ASSERT_EQ(Boxes().size(), before + 1) << name;
+    EXPECT_EQ(Boxes().back()["caption"], "ファイルオープンエラー") << name;
+    EXPECT_NE(Boxes().back()["text"].get<std::string>().find("は使用できません"), std::string::npos) << name;
+  }
+}
+
 // 表 is 0x95 0x5C in Shift-JIS: its second byte is no folder separator.
 TEST_F(ImageLoaderTest, ShiftJisNamesKeepCharactersEndingIn5C) {
   const std::string cover = Sjis("表紙");

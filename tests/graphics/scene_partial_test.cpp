@@ -122,6 +122,30 @@ TEST(ScenePartialUpdate, PresentsWhatAFullRedrawPresents) {
     }
 }
 
+// A part larger than its group's rectangle reaches past the picture; the partial update must
+// redraw that far too, or what the part drew stays when the group's patch shows.
+TEST(ScenePartialUpdate, PartsLargerThanTheirGroupAreRedrawnWhole) {
+  Engine fast(0), full(0);
+  for (Engine* e : {&fast, &full}) {
+    ImageRecord& face = *e->nem->scene.Sprite(4);
+    // Group 1 at (50, 40), 11 x 7; its part 11 x 120 reaches below every other animation.
+    face.groups[1].x = 50;
+    face.groups[1].y = 40;
+    face.groups[1].width = 11;
+    face.groups[1].height = 7;
+    face.parts = {Noise(61, 47, 7), Noise(11, 120, 8), Noise(11, 7, 9)};
+    face.part_sizes = {{61, 47}, {11, 120}};
+    e->nem->scene.RedrawAllSprites();
+  }
+  for (int update = 0; update < 4; ++update) {
+    SCOPED_TRACE(update);
+    fast.nem->scene.ScreenUpdate();
+    full.nem->scene.InvalidateComposition();
+    full.nem->scene.ScreenUpdate();
+    ASSERT_EQ(fast.platform.picture(), full.platform.picture());
+  }
+}
+
 TEST(ScenePartialUpdate, RedrawsOnlyTheAnimatedRectangleUntilInvalidated) {
   Engine e(0);
   Scene& scene = e.nem->scene;

@@ -9,6 +9,7 @@
 
 #include "app/app_base.h"
 #include "app/nem_base.h"
+#include "graphics/image_encode.h"
 #include "graphics/image_record.h"
 #include "platform/sjis.h"
 #include "support/headless_test.h"
@@ -222,6 +223,68 @@ TEST_F(SceneTest, LayerRuleWarningNamesTheFirstNormalSpriteAfterASystemOne) {
   EXPECT_EQ(boxes[0]["text"],
             "スプライトナンバー 3 より後のスプライトで通常スプライトを使用しています。\n"
             "システムスプライトを指定してください。");
+}
+
+// Each part of a part animation is drawn at its own size, also where it differs from its
+// group's rectangle (that of the group's last part).
+TEST_F(SceneTest, PartsOfAnotherSizeThanTheirGroupAreDrawn) {
+  const uint32_t red = 0xFFFF0000u, green = 0xFF00FF00u, blue = 0xFF0000FFu;
+  auto solid = [](int32_t w, int32_t h, uint32_t pixel) {
+    return Bitmap32{w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h, pixel)};
+  };
+  struct Case {
+    const char* what;
+    std::vector<PartSpec> parts;
+    std::vector<AnimRecordSpec> records;
+    int probe_x, probe_y;    // a pixel inside the picture, which sits at (100, 100)
+    uint32_t first, second;  // the two colours the pixel alternates between
+  };
+  const Case cases[] = {
+      {"group 1 of a 1x1 and a 2x1 part",
+       {{0, 0, 0, solid(4, 2, red)}, {1, 0, 1, solid(1, 1, green)}, {1, 0, 1, solid(2, 1, blue)}},
+       {{0, {0}}, {0, {1, 2}}},
+       101,
+       100,
+       green,
+       blue},
+      {"a base group with a 2x1 part",
+       {{0, 0, 0, solid(4, 2, red)}, {0, 0, 0, solid(2, 1, blue)}},
+       {{0, {0, 1}}},
+       100,
+       100,
+       red,
+       blue},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto file = EncodeParts(c.parts, c.records);
+    ASSERT_TRUE(file);
+    Picture("parts.abm", std::string(file->begin(), file->end()));
+    scene().ShowCharacter(1, 100, "parts", 100, 0, 0);
+    ASSERT_EQ(scene().Sprite(1)->kind, 2);
+    scene().Ud(0, 0, {});
+    scene().ScreenUpdate();
+    // The pixel's colour by its strong channels (blending at full opacity rounds 255 to 253).
+    auto colour = [&](uint32_t pixel) {
+      uint32_t out = 0;
+      for (int shift : {0, 8, 16})
+        if (((pixel >> shift) & 0xFF) > 200) out |= 0xFFu << shift;
+      return out;
+    };
+    std::vector<uint32_t> seen;
+    for (int i = 0; i < 4; ++i) {
+      Advance(33);
+      ASSERT_TRUE(scene().IdleUpdate());
+      seen.push_back(colour(Front(c.probe_x, c.probe_y)));
+    }
+    for (size_t i = 0; i < seen.size(); ++i) {
+      EXPECT_TRUE(seen[i] == Rgb(c.first) || seen[i] == Rgb(c.second)) << "update " << i << ": " << seen[i];
+      if (i > 0) {
+        EXPECT_NE(seen[i], seen[i - 1]) << "update " << i;
+      }
+    }
+    scene().HideCharacter(1);
+  }
 }
 
 TEST_F(SceneTest, BlinkingEyeWaitsThenPlaysItsEntriesOnce) {

@@ -1,37 +1,42 @@
 // The demo game played from the title screen through its story by nem-run with a recorded input
-// script; a few pictures of the run are pinned by hashes of their pixels.
+// script; a few pictures of the run are pinned by hashes of their decoded pixels, so that a
+// change of the PNG library or its compression does not touch them.
 //
-// After an intended change of what the demo shows, rewrite the hashes with
-//   NEM_UPDATE_GOLDEN=1 build/tests/nem_scenario_tests --gtest_filter='DemoGame.*'
-// and review the pictures it leaves in build/demo-golden/ before committing tests/e2e/golden.txt.
+// The reference pictures lie next to the hashes in tests/e2e/ (TIME.png), for review. After an
+// intended change of what the demo shows, rewrite both with
+//   make golden
+// (it runs NEM_UPDATE_GOLDEN=1 build/tests/nem_scenario_tests --gtest_filter='DemoGame.*'), look
+// at the new tests/e2e/*.png and commit them with tests/e2e/golden.txt.
+//
+// Every test plays its own copy of the demo in a temporary folder, so that what one run writes
+// into the game folder (saves, settings) never reaches another run or the built demo.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <set>
+#include <span>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "graphics/image_png.h"
+#include "support/headless_test.h"
 
 namespace nem {
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kShotTimes[] = {"2000", "4500", "6500", "8500", "11000"};
-
-std::string Fnv1a64(const std::string& bytes) {
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (unsigned char c : bytes) {
-    h ^= c;
-    h *= 0x100000001b3ull;
-  }
-  char out[17];
-  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
-  return out;
-}
+// Each time shows another picture: the title, the fireworks, the room in grey, and the title
+// again after the story with the start button under the pointer.
+const char* const kShotTimes[] = {"2000", "4500", "6500", "8500"};
 
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -40,69 +45,132 @@ std::string Slurp(const fs::path& path) {
   return s.str();
 }
 
-// Runs in the built demo game; each test writes its pictures into its own folder.
+std::optional<Bitmap32> ReadPng(const fs::path& path) {
+  const std::string bytes = Slurp(path);
+  auto picture = DecodePng(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  if (!picture) return std::nullopt;
+  return std::move(*picture);
+}
+
+// FNV-1a (64 bits) over the size and the pixels, each pixel as its blue, green, red and alpha bytes.
+std::string PixelHash(const Bitmap32& picture) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  auto add = [&](uint32_t word) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      h ^= (word >> shift) & 0xFF;
+      h *= 0x100000001b3ull;
+    }
+  };
+  add(static_cast<uint32_t>(picture.width));
+  add(static_cast<uint32_t>(picture.height));
+  for (uint32_t pixel : picture.pixels) add(pixel);
+  char out[17];
+  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+  return out;
+}
+
+// How many pixels two pictures of the same size differ in (all of them when the sizes differ).
+size_t DifferentPixels(const Bitmap32& a, const Bitmap32& b) {
+  if (a.width != b.width || a.height != b.height) return std::max(a.pixels.size(), b.pixels.size());
+  size_t n = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
+  return n;
+}
+
 class DemoGame : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fs::exists(game / "nem")) GTEST_SKIP() << "the demo game is not built";
+    if (!fs::exists(built / "nem")) GTEST_SKIP() << "the demo game is not built";
+    fs::copy(built, game, fs::copy_options::recursive);
   }
-  fs::path Output(const char* name) const {
-    fs::create_directories(build / name);
-    return build / name;
+  // Runs nem-run on the copy; `extra` holds further options.
+  void Play(const std::string& extra) {
+    const std::string command =
+        (build / "bin/nem-run").string() + " '" + game.string() + "' " + extra + " > /dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
   }
+
   const fs::path build = NEM_BINARY_DIR;
-  const fs::path game = build / "demo";
+  const fs::path built = build / "demo";
+  test::TempDir scratch;
+  const fs::path game = fs::path(scratch.path()) / "demo";
+  const fs::path shots = fs::path(scratch.path()) / "shots";
 };
 
 TEST_F(DemoGame, PlaysFromTheTitleThroughTheStoryAsRecorded) {
-  const fs::path out = Output("demo-golden");
-
-  std::string command = (build / "bin/nem-run").string() + " '" + game.string() +
-                        "' --until 12000 --input '" + std::string(NEM_SOURCE_DIR) +
-                        "/demo/play.input' --log '" + (out / "log.jsonl").string() + "'";
+  fs::create_directories(shots);
+  std::string options = "--until 12000 --input '" + std::string(NEM_SOURCE_DIR) +
+                        "/demo/play.input' --log '" + (shots / "log.jsonl").string() + "'";
   for (const char* t : kShotTimes)
-    command += std::string(" --shot ") + t + "='" + (out / (std::string(t) + ".png")).string() + "'";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    options += std::string(" --shot ") + t + "='" + (shots / t).string() + ".png'";
+  ASSERT_NO_FATAL_FAILURE(Play(options));
 
   // No script error or missing picture on the way.
-  const std::string log = Slurp(out / "log.jsonl");
+  const std::string log = Slurp(shots / "log.jsonl");
   EXPECT_EQ(log.find("\"msgbox\""), std::string::npos) << log;
 
-  const fs::path golden_file = fs::path(NEM_SOURCE_DIR) / "tests/e2e/golden.txt";
+  std::map<std::string, Bitmap32> now;
+  std::map<std::string, std::string> now_hash;
+  for (const char* t : kShotTimes) {
+    auto picture = ReadPng(shots / (std::string(t) + ".png"));
+    ASSERT_TRUE(picture) << "no readable shot at " << t << " ms";
+    now_hash[t] = PixelHash(*picture);
+    now[t] = std::move(*picture);
+  }
+  // Two shots of one picture pin nothing the first does not.
+  std::set<std::string> distinct;
+  for (const auto& [t, h] : now_hash)
+    EXPECT_TRUE(distinct.insert(h).second) << "the shot at " << t << " ms repeats another";
+
+  const fs::path references = fs::path(NEM_SOURCE_DIR) / "tests/e2e";
+  const fs::path golden_file = references / "golden.txt";
+  if (std::getenv("NEM_UPDATE_GOLDEN")) {
+    for (const fs::directory_entry& e : fs::directory_iterator(references))
+      if (e.path().extension() == ".png") fs::remove(e.path());
+    std::ofstream o(golden_file);
+    for (const auto& [t, h] : now_hash) {
+      o << t << " " << h << "\n";
+      fs::copy_file(shots / (t + ".png"), references / (t + ".png"));
+    }
+    GTEST_SKIP() << "rewrote " << golden_file << " and the pictures beside it";
+  }
+
   std::map<std::string, std::string> golden;
   {
     std::ifstream in(golden_file);
     std::string time, hash;
     while (in >> time >> hash) golden[time] = hash;
   }
-  std::map<std::string, std::string> now;
-  for (const char* t : kShotTimes) now[t] = Fnv1a64(Slurp(out / (std::string(t) + ".png")));
-
-  if (std::getenv("NEM_UPDATE_GOLDEN")) {
-    std::ofstream o(golden_file);
-    for (const auto& [t, h] : now) o << t << " " << h << "\n";
-    GTEST_SKIP() << "rewrote " << golden_file;
-  }
-  for (const auto& [t, h] : now) {
-    EXPECT_EQ(golden[t], h) << "the picture at " << t << " ms changed: see " << (out / (t + ".png"));
+  EXPECT_EQ(golden.size(), std::size(kShotTimes)) << "golden.txt lists other times than the test takes";
+  // Failed pictures are kept for review outside the temporary folder.
+  const fs::path kept = build / "demo-golden";
+  for (const auto& [t, h] : now_hash) {
+    const fs::path reference_png = references / (t + ".png");
+    auto reference = ReadPng(reference_png);
+    ASSERT_TRUE(reference) << "no reference picture " << reference_png;
+    EXPECT_EQ(PixelHash(*reference), golden[t]) << reference_png << " is not the picture golden.txt pins";
+    if (golden[t] == h) continue;
+    fs::create_directories(kept);
+    fs::copy_file(shots / (t + ".png"), kept / (t + ".png"), fs::copy_options::overwrite_existing);
+    ADD_FAILURE() << "the picture at " << t << " ms changed in " << DifferentPixels(now[t], *reference)
+                  << " pixels: compare " << (kept / (t + ".png")) << " with " << reference_png;
   }
 }
 
 // A press and release that both fall between two frames (a touchpad tap) still press the button.
 TEST_F(DemoGame, AQuickTapOnTheStartButtonStartsTheStory) {
-  const fs::path out = Output("demo-tap");
+  fs::create_directories(shots);
   {
-    std::ofstream input(out / "tap.input");
+    std::ofstream input(shots / "tap.input");
     input << "2500 move 1050 168\n3000 down left\n3000 up left\n";
   }
-  const std::string command = (build / "bin/nem-run").string() + " '" + game.string() +
-                              "' --until 4500 --input '" + (out / "tap.input").string() + "' --shot 2900='" +
-                              (out / "title.png").string() + "' --shot 4500='" +
-                              (out / "after.png").string() + "'";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
-  EXPECT_NE(Slurp(out / "title.png"), Slurp(out / "after.png")) << "the tap was lost: still on the title";
+  ASSERT_NO_FATAL_FAILURE(Play("--until 4500 --input '" + (shots / "tap.input").string() + "' --shot 2900='" +
+                               (shots / "title.png").string() + "' --shot 4500='" +
+                               (shots / "after.png").string() + "'"));
+  auto title = ReadPng(shots / "title.png"), after = ReadPng(shots / "after.png");
+  ASSERT_TRUE(title && after);
+  EXPECT_NE(PixelHash(*title), PixelHash(*after)) << "the tap was lost: still on the title";
 }
 
 }  // namespace

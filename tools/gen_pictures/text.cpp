@@ -4,6 +4,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "platform/sjis.h"
+
 namespace nem::gen {
 
 struct Font::Impl {
@@ -45,19 +47,7 @@ Result<std::string> FindFaceFile(const std::string& family) {
 // Decodes UTF-8 into code points; malformed bytes become U+FFFD.
 std::vector<char32_t> Decode(std::string_view s) {
   std::vector<char32_t> out;
-  for (size_t i = 0; i < s.size();) {
-    auto b = static_cast<unsigned char>(s[i]);
-    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    char32_t cp = len == 1 ? b : b & (0x7F >> len);
-    for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += len;
-  }
+  for (size_t i = 0; i < s.size();) out.push_back(nem::DecodeUtf8(s, i));
   return out;
 }
 

@@ -20,30 +20,12 @@
 namespace nem::tool {
 namespace {
 
-bool IsUtf8(std::string_view s) {
-  std::string ignored;
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const size_t len = c < 0x80                 ? 1
-                       : c >= 0xC2 && c <= 0xDF ? 2
-                       : c >= 0xE0 && c <= 0xEF ? 3
-                       : c >= 0xF0 && c <= 0xF4 ? 4
-                                                : 0;
-    if (len == 0 || i + len > s.size()) return false;
-    for (size_t k = 1; k < len; ++k) {
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += len;
-  }
-  return true;
-}
-
 // The member name of a file: its base name in Shift-JIS (the engine asks for Shift-JIS names).
 Result<std::string> MemberName(const std::string& file) {
   const std::string base = std::filesystem::path(file).filename().string();
   if (base.empty()) return Fail(file + ": no file name");
   std::string sjis = base;
-  if (IsUtf8(base) && !Utf8ToSjisStrict(base, sjis))
+  if (IsValidUtf8(base) && !Utf8ToSjisStrict(base, sjis))
     return Fail(file + ": the name cannot be written in Shift-JIS");
   if (sjis.size() > 31) {
     return Fail(file + ": the member name is " + std::to_string(sjis.size()) +
