@@ -1,0 +1,230 @@
+// The 19 channels on the headless platform: when a sound reports its end, looping without a gap,
+// volumes, which channel a kind and slot play on, and the messages of PlaySound.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "audio/sound_device.h"
+#include "audio/volume.h"
+#include "audio_fixture.h"
+#include "platform/sjis.h"
+#include "support/headless_test.h"
+
+namespace nem::audio {
+namespace {
+
+TEST(Volume, AttenuationsAndTheirCombinations) {
+  const std::pair<int, int> volumes[] = {{0, 0},      {1, 0},        {10, -50},     {50, -1250},
+                                         {99, -4900}, {100, -10000}, {150, -10000}, {-5, 0}};
+  for (auto [a, v] : volumes) EXPECT_EQ(AttenuationToVolume(a), v) << a;
+  EXPECT_EQ(VolumeGain(0), kUnityGain);
+  EXPECT_EQ(VolumeGain(-10000), 0);
+  EXPECT_EQ(VolumeGain(-2000), 3277);  // -20 dB: a tenth
+  EXPECT_EQ(VolumeGain(-602), 16385);  // about half
+  EXPECT_EQ(CombineVoiceAttenuation(20, 50), 60);
+  EXPECT_EQ(CombineVoiceAttenuation(0, 0), 0);
+  EXPECT_EQ(CombineVoiceAttenuation(100, 30), 100);
+  EXPECT_EQ(DuckedAttenuation(0), 50);
+  EXPECT_EQ(DuckedAttenuation(30), 65);
+}
+
+TEST(Channels, KindAndSlot) {
+  const std::tuple<const char*, int, int> cases[] = {{"bgm", 5, 0}, {"env", 0, 1},   {"cv", 3, 2},
+                                                     {"se", 0, 3},  {"se", 15, 18},  {"se", 20, 18},
+                                                     {"se", -4, 3}, {"voice", 0, -1}};
+  for (auto [kind, slot, channel] : cases)
+    EXPECT_EQ(SoundDevice::ChannelForKind(kind, slot), channel) << kind << slot;
+}
+
+struct Host : SoundHost {
+  void ShowMessage(std::string_view caption, std::string_view text, platform::BoxIcon) override {
+    messages.push_back(SjisToUtf8(caption) + ": " + SjisToUtf8(text));
+  }
+  bool Skipping() override { return skipping; }
+  void SoundWaitEnded(int channel) override { waits_ended.push_back(channel); }
+  std::vector<std::string> messages;
+  std::vector<int> waits_ended;
+  bool skipping = false;
+};
+
+class Device : public ::testing::Test {
+ protected:
+  Device() : platform_(Options()), resources_(platform_.files(), [](std::string_view) {}) {
+    resources_.InitPaths(game_.path() + "/nem");
+  }
+  platform::headless::HeadlessOptions Options() {
+    platform::headless::HeadlessOptions o;
+    o.program_path = game_.path() + "/nem";
+    o.keep_audio = true;
+    return o;
+  }
+  void Put(const std::string& relative, const std::string& bytes) {
+    test::WriteFile(game_ / relative, bytes);
+  }
+  // Runs the clock in 10 ms steps up to `until`, handling the end notices as the main window does;
+  // returns the times of the notices.
+  std::vector<std::pair<uint64_t, int>> RunUntil(uint64_t until) {
+    std::vector<std::pair<uint64_t, int>> ends;
+    while (platform_.now() < until) {
+      platform_.clock().Sleep(10);
+      platform::Message m;
+      while (platform_.PeekMessage(m)) {
+        if (m.type == platform::MsgType::kUser && m.code == kSoundEndedMessage) {
+          ends.emplace_back(platform_.now(), m.value);
+          device_.OnChannelEnded(m.value);
+        }
+      }
+    }
+    return ends;
+  }
+
+  test::TempDir game_;
+  platform::headless::HeadlessPlatform platform_;
+  Resources resources_;
+  SoundSettings settings_;
+  Host host_;
+  SoundDevice device_{platform_, resources_, settings_, host_, SoundDevice::Options{0}};
+};
+
+TEST_F(Device, AnEffectReportsItsEndAfterTheHalfHoldingItsEndHasPlayed) {
+  // 0.5 s and 1.5 s effects in the two-second buffer of halves of one second.
+  const std::pair<size_t, uint64_t> cases[] = {{11025, 1000}, {33075, 2000}};
+  ASSERT_TRUE(device_.Startup());
+  for (auto [frames, end_after] : cases) {
+    SCOPED_TRACE(frames);
+    Put("se/pon.wav", test::WaveBytes(22050, 2, test::Ramp(frames, 2)));
+    const uint64_t start = platform_.now();
+    ASSERT_TRUE(device_.PlaySound(2, "pon", "se", 4));
+    EXPECT_TRUE(device_.Playing(7));
+    const auto ends = RunUntil(start + 3000);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].first - start, end_after);
+    EXPECT_EQ(ends[0].second, 7);
+    EXPECT_FALSE(device_.Playing(7));
+  }
+  EXPECT_TRUE(host_.messages.empty());
+  const auto sounds = test::LogRecords(platform_, "sound");
+  ASSERT_EQ(sounds.size(), 6u);
+  EXPECT_EQ(sounds[1]["op"], "end");
+  EXPECT_EQ(sounds[1]["t"], 1000);
+  EXPECT_EQ(sounds[2]["op"], "stop");
+}
+
+TEST_F(Device, LoopingMusicWhoseLengthIsNoMultipleOfTheHalfHasNoGap) {
+  // 1.3 s of 44,100 Hz stereo at full volume: the mix carries the samples unchanged.
+  const size_t frames = 57330;
+  const std::vector<int16_t> music = test::Ramp(frames, 2);
+  Put("bgm/theme.wav", test::WaveBytes(44100, 2, music));
+  ASSERT_TRUE(device_.Startup());
+  ASSERT_TRUE(device_.PlaySound(0, "theme", "bgm", 0));
+  EXPECT_TRUE(RunUntil(5000).empty());
+  const std::vector<int16_t> out = platform_.audio_samples();
+  ASSERT_GE(out.size(), 5000u * 441 / 10 * 2);
+  size_t mismatches = 0;
+  for (size_t i = 0; i < 5000u * 441 / 10; ++i) {
+    if (out[2 * i] != music[2 * (i % frames)] || out[2 * i + 1] != music[2 * (i % frames) + 1]) ++mismatches;
+  }
+  EXPECT_EQ(mismatches, 0u);
+  EXPECT_EQ(device_.remembered().music, "theme");
+  EXPECT_EQ(device_.remembered().music_mode, 2);
+}
+
+TEST_F(Device, EffectsAtHalfRateAreResampledAtTheirVolume) {
+  // A 22,050 Hz tone on two slots at attenuation 50 each: the sum is the resampled tone at
+  // 2 × 10^(-1250 / 2000) of its amplitude, with no dropped or doubled samples (its energy holds).
+  if (!test::HaveTools()) GTEST_SKIP() << "sox is needed";
+  Put("se/.keep", "");
+  ASSERT_TRUE(
+      test::Run("sox -n -r 22050 -b 16 -c 2 '" + (game_ / "se/tone.wav") + "' synth 1.5 sine 1000 vol 0.4"));
+  settings_.effect = 50;
+  ASSERT_TRUE(device_.Startup());
+  ASSERT_TRUE(device_.PlaySound(2, "tone", "se", 1));
+  ASSERT_TRUE(device_.PlaySound(2, "tone", "se", 2));
+  RunUntil(1000);
+  const std::vector<int16_t> out = platform_.audio_samples();
+  double energy = 0;
+  int crossings = 0;
+  for (size_t i = 4410; i < 44100; ++i) {  // 0.1 s to 1 s
+    energy += double(out[2 * i]) * out[2 * i];
+    if ((out[2 * i - 2] < 0) != (out[2 * i] < 0)) ++crossings;
+  }
+  const double rms = std::sqrt(energy / (44100 - 4410));
+  const double want = 2 * 0.4 * 32767 / std::sqrt(2.0) * std::pow(10.0, -1250 / 2000.0);
+  EXPECT_NEAR(rms, want, want * 0.01);
+  EXPECT_NEAR(crossings, 1800, 2);  // 1000 Hz: two crossings a period
+}
+
+TEST_F(Device, PlaySoundMessagesAndNames) {
+  Put("se/ok.wav", test::WaveBytes(22050, 2, test::Ramp(2000, 2)));
+  Put("se/wrongrate.wav", test::WaveBytes(44100, 2, test::Ramp(2000, 2)));
+  Put("se/strange.mp3", "x");
+  ASSERT_TRUE(device_.Startup());
+  struct Case {
+    std::string name, kind;
+    int slot;
+    bool plays;
+    std::vector<std::string> messages;
+  };
+  const std::string long_name = "ok" + std::string(38, 'a');
+  const Case cases[] = {
+      {"ok", "se", 20, true, {}},
+      {"ok", "sx", 0, false, {"デバッグ: サウンドのディレクトリ指定が間違っています。"}},
+      {"missing", "se", 0, false, {"警告: 「 missing 」　サウンドファイルオープンに失敗しました。"}},
+      {"../../etc/passwd", "se", 0, false, {}},  // refused before any path is formed
+      {"wrongrate", "se", 0, false, {}},
+      {long_name,
+       "se",
+       1,
+       false,
+       {"NEM: ファイル名の指定が長すぎます\n「 " + long_name + " 」",
+        "NEM: ファイル名の指定が長すぎます\n「 " + long_name.substr(0, 31) + " 」",
+        "警告: 「 " + long_name.substr(0, 27) + " 」　サウンドファイルオープンに失敗しました。"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host_.messages.clear();
+    EXPECT_EQ(device_.PlaySound(2, c.name, c.kind, c.slot), c.plays);
+    if (c.name.starts_with("../") || c.name == "wrongrate") {
+      EXPECT_EQ(host_.messages.size(), 1u);  // a clear message of its own
+    } else {
+      EXPECT_EQ(host_.messages, c.messages);
+    }
+  }
+  EXPECT_TRUE(device_.Playing(18));
+  EXPECT_TRUE(device_.StartOnChannel(game_ / "se/strange.mp3", 5, false) == false);
+  EXPECT_EQ(host_.messages.back(),
+            "デバッグ: 指定サウンドファイル：" + (game_ / "se/strange.mp3") + " は不正なファイルです。");
+  // Skipping starts no effect; the waited-for effect plays on the first slot and ends the wait.
+  host_.skipping = true;
+  EXPECT_FALSE(device_.PlaySound(2, "ok", "se", 3));
+  host_.skipping = false;
+  ASSERT_TRUE(device_.PlaySound(1, "ok", "se", 9));
+  EXPECT_TRUE(device_.Playing(3));
+  EXPECT_EQ(device_.remembered().last_mode, 3);
+  RunUntil(platform_.now() + 1500);
+  EXPECT_EQ(host_.waits_ended, std::vector<int>{3});
+}
+
+TEST_F(Device, FadeLowersTheVolumeAndStopsAtItsEnd) {
+  Put("bgm/theme.wav", test::WaveBytes(44100, 2, std::vector<int16_t>(44100 * 2 * 3, 10000)));
+  settings_.music = 20;
+  ASSERT_TRUE(device_.Startup());
+  ASSERT_TRUE(device_.PlaySound(0, "theme", "bgm", 0));
+  device_.Fade(0, 1200);
+  std::vector<int16_t> levels;
+  while (platform_.now() < 1400) {
+    platform_.clock().Sleep(100);
+    device_.FadeStep();
+    levels.push_back(platform_.audio_samples().back());
+  }
+  EXPECT_FALSE(device_.Playing(0));
+  EXPECT_TRUE(device_.remembered().music.empty());
+  EXPECT_EQ(host_.waits_ended, std::vector<int>{0});
+  for (size_t i = 1; i + 3 < levels.size(); ++i) EXPECT_LT(levels[i], levels[i - 1]) << i;
+  EXPECT_EQ(levels.back(), 0);
+}
+
+}  // namespace
+}  // namespace nem::audio
