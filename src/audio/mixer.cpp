@@ -56,6 +56,14 @@ bool Mixer::Mix(int16_t* out, size_t frames) {
   const size_t low_frames = static_cast<size_t>((out_total_ + frames) / 2 - out_total_ / 2);
   out_total_ += frames;
 
+  // Nothing plays and the resampler is drained: silence, at no cost per channel.
+  const bool none = std::none_of(buffers_.begin(), buffers_.end(), [](SoundBuffer* b) { return b->playing(); });
+  if (none && low_quiet_frames_ > kDrainFrames) {
+    std::fill(out, out + frames * 2, int16_t{0});
+    low_quiet_frames_ += frames;
+    return false;
+  }
+
   bool any = false, any_low = false, any_mono = false;
   for (SoundBuffer* b : buffers_) {
     if (!b->playing()) continue;
