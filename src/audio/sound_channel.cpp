@@ -119,6 +119,11 @@ void SoundChannel::Refill(int half) {
   }
 }
 
+void SoundChannel::MarkStopRequested() {
+  Guard guard(*lock_);
+  if (!name_.empty()) stop_requested_ = true;
+}
+
 void SoundChannel::Reset() {
   Guard guard(*lock_);
   buffer_.Clear();

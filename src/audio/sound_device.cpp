@@ -167,11 +167,12 @@ void SoundDevice::StopChannel(int channel) {
                             platform::LogField::Text("name", ch.name())});
   }
   ch.Reset();
-  if (channel == kVoiceChannel) {
+  if (channel == kVoiceChannel && had_sound) {
+    // The voice's lip-sync data and speaker go with it.
     lip_sync_.Clear();
     lip_sync_loaded_ = false;
     speaker_attenuation_ = 0;
-    if (had_sound && settings_.ducking) ApplySettings();
+    if (settings_.ducking) ApplySettings();
   }
   if (ch.waited) {
     ch.waited = false;
@@ -234,7 +235,10 @@ bool SoundDevice::StartOnChannel(std::string_view path, int channel, bool loop, 
   if (!available_ || channel < 0 || channel >= kChannelCount) return false;
   SoundChannel& ch = *channels_[channel];
   if (!ch.usable()) return false;
-  if (!ch.name().empty() && ch.name() == path) return true;  // the same file keeps playing
+  // The channel knows its sound by the file name (base name and extension).
+  const size_t cut = path.find_last_of("\\/");
+  const std::string file_name(cut == std::string_view::npos ? path : path.substr(cut + 1));
+  if (!ch.name().empty() && ch.name() == file_name) return true;  // the same file keeps playing
   StopChannel(channel);
   const size_t dot = path.rfind('.');
   const size_t slash = path.find_last_of("\\/");
@@ -244,7 +248,7 @@ bool SoundDevice::StartOnChannel(std::string_view path, int channel, bool loop, 
   }
   if (!OpenSource(ch, path, archive)) return false;
   // Music alone loops to its own loop point; the ambient loop and the first effect slot from the start.
-  ch.Prepare(std::string(path), loop, channel == kMusicChannel);
+  ch.Prepare(file_name, loop, channel == kMusicChannel);
   {
     platform::AudioLock device(platform_.audio());
     ch.buffer().Clear();
@@ -261,7 +265,7 @@ bool SoundDevice::StartOnChannel(std::string_view path, int channel, bool loop, 
   }
   platform_.log().Record("sound",
                          {platform::LogField::Num("ch", channel), platform::LogField::Text("op", "play"),
-                          platform::LogField::Text("name", std::string(path))});
+                          platform::LogField::Text("name", file_name)});
   return true;
 }
 
@@ -395,6 +399,48 @@ bool SoundDevice::PlaySound(int mode, std::string_view name_in, std::string_view
     if (settings_.ducking) ApplySettings();
   }
   return true;
+}
+
+bool SoundDevice::PlayMusic(int mode, std::string_view name) {
+  const std::string& playing = ChannelName(kMusicChannel);
+  if (playing.size() >= 4 && std::string_view(playing).substr(0, playing.size() - 4) == name) return false;
+  return PlaySound(mode, name, "bgm", 0);
+}
+
+bool SoundDevice::FadeOrStop(int channel, bool immediate, uint32_t fade_ms, bool skipping) {
+  std::string& remembered = channel == kMusicChannel ? remembered_.music : remembered_.ambient;
+  if (remembered.empty()) return false;
+  const bool switch_on = channel == kMusicChannel ? settings_.music_on : settings_.effects_on;
+  if (available_ && switch_on && settings_.sound_fade && !immediate && !skipping) {
+    Fade(channel, fade_ms == 0 ? 1200 : fade_ms);
+    return true;
+  }
+  remembered.clear();
+  StopChannel(channel);
+  return false;
+}
+
+bool SoundDevice::MusicOff(bool immediate, uint32_t fade_ms, bool skipping) {
+  return FadeOrStop(kMusicChannel, immediate, fade_ms, skipping);
+}
+
+bool SoundDevice::AmbientOff(bool immediate, uint32_t fade_ms, bool skipping) {
+  return FadeOrStop(kAmbientChannel, immediate, fade_ms, skipping);
+}
+
+void SoundDevice::StopEffects(int slot) {
+  if (slot == -1) {
+    for (int c = kFirstEffectChannel; c < kChannelCount; ++c) StopChannel(c);
+  } else if (slot >= 0 && slot <= 15) {
+    StopChannel(kFirstEffectChannel + slot);
+  }
+}
+
+void SoundDevice::StopVoice() {
+  if (!available_) return;
+  // Marked first, so the channel's thread reports no end for a voice stopped on purpose.
+  channels_[kVoiceChannel]->MarkStopRequested();
+  StopChannel(kVoiceChannel);
 }
 
 void SoundDevice::Fade(int channel, uint32_t duration_ms) {

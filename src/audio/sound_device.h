@@ -96,6 +96,19 @@ class SoundDevice {
   void FadeStep();
   // The window message WM_USER + 1 for `channel`.
   void OnChannelEnded(int channel);
+  // The sound commands' parts. `bgmon` with a text: nothing when the music playing is `name`
+  // plus a four-character extension, else PlaySound; true when something started.
+  bool PlayMusic(int mode, std::string_view name);
+  // `bgmoff` / `envoff` once the variable is emptied: with a remembered name, either a fade
+  // (true: the script waits, wait state 0x2000, until SoundHost::SoundWaitEnded) or, when
+  // `immediate`, skipping, the switch off or the fade setting off, the name is forgotten and the
+  // channel stops at once. 0 ms fades over 1200 ms.
+  bool MusicOff(bool immediate, uint32_t fade_ms, bool skipping);
+  bool AmbientOff(bool immediate, uint32_t fade_ms, bool skipping);
+  // `seoff`: one slot, or all 16 for -1.
+  void StopEffects(int slot);
+  // `cvoff`.
+  void StopVoice();
   // Back to the title: music, ambient, voice and the first effect channel stop and are forgotten.
   void StopForTitle();
 
@@ -108,6 +121,7 @@ class SoundDevice {
   static BufferFormat ChannelFormat(int channel);
 
  private:
+  bool FadeOrStop(int channel, bool immediate, uint32_t fade_ms, bool skipping);
   int BaseAttenuation(int channel) const;
   int EffectiveAttenuation(int channel) const;
   void Report(std::string_view caption, std::string_view text);

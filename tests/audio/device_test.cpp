@@ -44,6 +44,8 @@ struct Host : SoundHost {
   }
   bool Skipping() override { return skipping; }
   void SoundWaitEnded(int channel) override { waits_ended.push_back(channel); }
+  void VoiceStarted(std::string_view name) override { voices.emplace_back(name); }
+  std::vector<std::string> voices;
   std::vector<std::string> messages;
   std::vector<int> waits_ended;
   bool skipping = false;
@@ -224,6 +226,69 @@ TEST_F(Device, FadeLowersTheVolumeAndStopsAtItsEnd) {
   EXPECT_EQ(host_.waits_ended, std::vector<int>{0});
   for (size_t i = 1; i + 3 < levels.size(); ++i) EXPECT_LT(levels[i], levels[i - 1]) << i;
   EXPECT_EQ(levels.back(), 0);
+}
+
+}  // namespace
+}  // namespace nem::audio
+
+namespace nem::audio {
+namespace {
+
+TEST_F(Device, MusicCommandsKeepRestartFadeAndStop) {
+  Put("bgm/theme.wav", test::WaveBytes(44100, 2, test::Ramp(44100 * 3, 2)));
+  ASSERT_TRUE(device_.Startup());
+  ASSERT_TRUE(device_.PlayMusic(0, "theme"));
+  RunUntil(500);
+  EXPECT_FALSE(device_.PlayMusic(0, "theme"));              // the name without extension: it goes on
+  EXPECT_TRUE(device_.PlayMusic(0, "theme.wav") == false);  // with it: a restart, of a name not found
+  EXPECT_FALSE(device_.Playing(0));
+  ASSERT_TRUE(device_.PlayMusic(0, "theme"));
+  const uint64_t start = platform_.now();
+  ASSERT_TRUE(device_.MusicOff(false, 0, false));  // a fade of 1200 ms the script waits for
+  while (host_.waits_ended.empty() && platform_.now() < start + 3000) {
+    platform_.clock().Sleep(10);
+    device_.FadeStep();
+  }
+  EXPECT_EQ(host_.waits_ended, std::vector<int>{0});
+  EXPECT_EQ(platform_.now() - start, 1200u + 25);  // the step at 1200 ms, then the stop's 25 ms pause
+  EXPECT_FALSE(device_.Playing(0));
+  EXPECT_TRUE(device_.remembered().music.empty());
+
+  ASSERT_TRUE(device_.PlayMusic(0, "theme"));
+  EXPECT_FALSE(device_.MusicOff(true, 0, false));  // immediate: stopped at once
+  EXPECT_FALSE(device_.Playing(0));
+  EXPECT_TRUE(device_.remembered().music.empty());
+  EXPECT_FALSE(device_.MusicOff(false, 0, false));  // nothing remembered: nothing to do
+}
+
+TEST_F(Device, AStoppedVoiceReportsNoEndAndDuckingFollowsIt) {
+  Put("cv/ren001.wav", test::WaveBytes(44100, 1, std::vector<int16_t>(44100 / 2, 8000)));
+  Put("bgm/theme.wav", test::WaveBytes(44100, 2, std::vector<int16_t>(44100 * 2 * 4, 8000)));
+  settings_.ducking = true;
+  settings_.speakers = {{"ren", 40, true}, {"aki", 0, false}};
+  ASSERT_TRUE(device_.Startup());
+  ASSERT_TRUE(device_.PlaySound(0, "theme", "bgm", 0));
+  RunUntil(200);
+  EXPECT_EQ(platform_.audio_samples().back(), 8000);
+  std::string cog(20, '\0');
+  for (uint32_t v : {100u, 300u, 0xFFFFFFFFu, 0xFFFFFFFFu}) test::PutLe(cog, v, 4);
+  Put("cv/ren001.cog", cog);
+  ASSERT_TRUE(device_.PlaySound(1, "ren001", "cv", 0));
+  EXPECT_EQ(host_.voices, std::vector<std::string>{"ren001"});
+  // The mouth moves before 100 ms, rests inside the range and after its end.
+  const std::pair<uint32_t, int> levels[] = {{50, 1}, {150, 0}, {350, 0}};
+  for (auto [at, level] : levels) {
+    RunUntil(200 + at);
+    EXPECT_EQ(device_.VoiceLevel(), level) << at;
+  }
+  RunUntil(400);
+  // Music at attenuation 50 (−1250), the voice at its speaker's 40 (−800), on both sides.
+  const int32_t music = 8000 * VolumeGain(-1250) >> 15, voice = 8000 * VolumeGain(-800) >> 15;
+  EXPECT_EQ(platform_.audio_samples().back(), music + voice);
+  device_.StopVoice();
+  EXPECT_TRUE(RunUntil(2500).empty());  // stopped on purpose: no end notice
+  EXPECT_EQ(platform_.audio_samples().back(), 8000);
+  EXPECT_FALSE(device_.PlaySound(1, "aki001", "cv", 0));  // that speaker's voice is off
 }
 
 }  // namespace
