@@ -293,3 +293,46 @@ TEST_F(Device, AStoppedVoiceReportsNoEndAndDuckingFollowsIt) {
 
 }  // namespace
 }  // namespace nem::audio
+
+namespace nem::audio {
+namespace {
+
+// A run of music, effects and their end notices; the same every time, to the sample.
+std::pair<std::vector<int16_t>, std::vector<std::string>> PlayScene(const test::TempDir& game) {
+  platform::headless::HeadlessOptions o;
+  o.program_path = game.path() + "/nem";
+  o.keep_audio = true;
+  platform::headless::HeadlessPlatform platform(o);
+  Resources resources(platform.files(), [](std::string_view) {});
+  resources.InitPaths(o.program_path);
+  SoundSettings settings;
+  settings.effect = 30;
+  Host host;
+  SoundDevice device(platform, resources, settings, host, {});
+  device.Startup();
+  device.PlaySound(0, "theme", "bgm", 0);
+  for (int step = 0; step < 300; ++step) {
+    platform.clock().Sleep(7);
+    if (step % 40 == 5) device.PlaySound(2, "pon", "se", step % 3);
+    platform::Message m;
+    while (platform.PeekMessage(m)) {
+      if (m.type == platform::MsgType::kUser) device.OnChannelEnded(m.value);
+    }
+  }
+  device.Shutdown();
+  platform.Finish();
+  return {platform.audio_samples(), platform.records()};
+}
+
+TEST(DeviceRuns, TheSameSceneGivesTheSameSoundAndLog) {
+  test::TempDir game;
+  test::WriteFile(game / "bgm/theme.wav", test::WaveBytes(44100, 2, test::Ramp(30000, 2)));
+  test::WriteFile(game / "se/pon.wav", test::WaveBytes(22050, 2, test::Ramp(9000, 2)));
+  const auto first = PlayScene(game);
+  EXPECT_GT(first.first.size(), 44100u * 2 * 2);
+  EXPECT_GT(first.second.size(), 10u);
+  for (int run = 0; run < 2; ++run) EXPECT_TRUE(PlayScene(game) == first) << run;
+}
+
+}  // namespace
+}  // namespace nem::audio
