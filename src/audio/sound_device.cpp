@@ -67,7 +67,9 @@ bool SoundDevice::Startup() {
     }
   }
   if (!platform_.audio().Open(mixer_)) {
-    host_.ShowMessage(Sjis("警告"), Sjis("DirectSoundが使用できません。"), platform::BoxIcon::kWarning);
+    // The platform has said so in one line on standard error; a box the player must close on
+    // every start of a machine without sound (a remote session, a test display) would only hold
+    // the game up, so the game simply plays silently.
     return false;
   }
   available_ = true;
@@ -247,6 +249,8 @@ bool SoundDevice::StartOnChannel(std::string_view path, int channel, bool loop, 
     return false;
   }
   if (!OpenSource(ch, path, archive)) return false;
+  // Only music, the ambient loop and the first effect slot loop; the others play once.
+  loop = loop && (channel == kMusicChannel || channel == kAmbientChannel || channel == kFirstEffectChannel);
   // Music alone loops to its own loop point; the ambient loop and the first effect slot from the start.
   ch.Prepare(file_name, loop, channel == kMusicChannel);
   {

@@ -74,8 +74,8 @@ class SoundDevice {
   SoundDevice(const SoundDevice&) = delete;
   SoundDevice& operator=(const SoundDevice&) = delete;
 
-  // Opens the platform's device and creates the 19 channels. Without a device (one line on
-  // standard error, and the Part's warning) every sound operation does nothing.
+  // Opens the platform's device and creates the 19 channels. Without a device (the platform
+  // writes one line on standard error) every sound operation does nothing.
   bool Startup();
   void Shutdown();
   bool available() const { return available_; }

@@ -336,3 +336,43 @@ TEST(DeviceRuns, TheSameSceneGivesTheSameSoundAndLog) {
 
 }  // namespace
 }  // namespace nem::audio
+
+namespace nem::audio {
+namespace {
+
+// The headless platform as a machine without a sound device.
+class Soundless : public platform::headless::HeadlessPlatform {
+ public:
+  using HeadlessPlatform::HeadlessPlatform;
+  platform::Audio& audio() override { return none_; }
+
+ private:
+  platform::NoAudio none_;
+};
+
+TEST(DeviceRuns, WithoutADeviceEverySoundOperationDoesNothing) {
+  test::TempDir game;
+  test::WriteFile(game / "se/pon.wav", test::WaveBytes(22050, 2, test::Ramp(9000, 2)));
+  platform::headless::HeadlessOptions o;
+  o.program_path = game.path() + "/nem";
+  Soundless platform(o);
+  Resources resources(platform.files(), [](std::string_view) {});
+  resources.InitPaths(o.program_path);
+  SoundSettings settings;
+  Host host;
+  SoundDevice device(platform, resources, settings, host, {});
+  EXPECT_FALSE(device.Startup());
+  EXPECT_FALSE(device.PlaySound(2, "pon", "se", 0));
+  EXPECT_FALSE(device.PlayMusic(0, "theme"));
+  device.Fade(0, 100);
+  device.FadeStep();
+  device.StopAll();
+  device.StopVoice();
+  EXPECT_FALSE(device.Playing(3));
+  EXPECT_EQ(device.VoiceLevel(), 0);
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(platform.now(), 0u);  // and nothing waited
+}
+
+}  // namespace
+}  // namespace nem::audio
