@@ -376,3 +376,38 @@ TEST(DeviceRuns, WithoutADeviceEverySoundOperationDoesNothing) {
 
 }  // namespace
 }  // namespace nem::audio
+
+namespace nem::audio {
+namespace {
+
+TEST_F(Device, SwitchesOffRememberMusicAndAmbientButPlayNothing) {
+  Put("bgm/m.wav", test::WaveBytes(44100, 2, test::Ramp(2000, 2)));
+  Put("se/a.wav", test::WaveBytes(22050, 2, test::Ramp(2000, 2)));  // ambient sounds live in se/
+  Put("cv/v.wav", test::WaveBytes(44100, 1, test::Ramp(2000, 1)));
+  ASSERT_TRUE(device_.Startup());
+  struct Case {
+    const char *name, *kind;
+    bool SoundSettings::*off;
+    int channel;
+  };
+  const Case cases[] = {{"m", "bgm", &SoundSettings::music_on, 0},
+                        {"a", "env", &SoundSettings::effects_on, 1},
+                        {"v", "cv", &SoundSettings::voice_on, 2},
+                        {"a", "se", &SoundSettings::effects_on, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    settings_ = {};
+    EXPECT_TRUE(device_.PlaySound(2, c.name, c.kind, 1));
+    EXPECT_TRUE(device_.Playing(c.channel));
+    settings_.*c.off = false;
+    EXPECT_FALSE(device_.PlaySound(2, c.name, c.kind, 1));
+    EXPECT_FALSE(device_.Playing(c.channel));  // what played is stopped all the same
+  }
+  EXPECT_EQ(device_.remembered().music, "m");
+  EXPECT_EQ(device_.remembered().music_mode, 1);
+  EXPECT_EQ(device_.remembered().ambient, "a");
+  EXPECT_TRUE(host_.messages.empty());
+}
+
+}  // namespace
+}  // namespace nem::audio
