@@ -10,7 +10,7 @@ packages=(
   libpng-dev libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
   clang-14 libclang-rt-14-dev
-  imagemagick xvfb xauth
+  imagemagick xvfb xauth vorbis-tools sox
 )
 
 missing=()

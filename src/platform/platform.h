@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/audio.h"
+
 namespace nem::platform {
 
 inline constexpr uint32_t kInfinite = 0xFFFFFFFFu;
@@ -258,6 +260,8 @@ class Platform {
   virtual Input& input() = 0;
   virtual Dialogs& dialogs() = 0;
   virtual EventLog& log() = 0;
+  // The sound device; a platform without one keeps the default, whose Open fails.
+  virtual Audio& audio() { return no_audio_; }
 
   // One message of the window's queue, removed; false when none waits.
   virtual bool PeekMessage(Message& out) = 0;
@@ -271,6 +275,9 @@ class Platform {
   // Opens an address or file with the desktop's default handler (argument vector, no shell; a
   // target starting with '-' is refused). Headless: logged as {"ev":"open","target":...}.
   virtual bool OpenExternal(std::string_view target) = 0;
+
+ private:
+  NoAudio no_audio_;
 };
 
 }  // namespace nem::platform

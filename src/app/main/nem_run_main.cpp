@@ -48,43 +48,8 @@ bool ParseShot(const std::string& text, headless::Shot& shot) {
   return true;
 }
 
-void PutLe(std::ostream& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-// The sound of the run: 44,100 Hz, 16-bit stereo, as long as the run. The mixer does not feed the
-// headless platform yet, so the samples are silence.
-bool WriteAudio(const std::string& path, uint64_t run_ms) {
-  std::ofstream out(path, std::ios::binary);
-  if (!out) return false;
-  const uint64_t frames = run_ms * 44100 / 1000;
-  const uint64_t data_bytes64 = frames * 4;
-  if (data_bytes64 > 0xFFFFFFFFull - 36) return false;
-  const auto data_bytes = static_cast<uint32_t>(data_bytes64);
-  out.write("RIFF", 4);
-  PutLe(out, 36 + data_bytes, 4);
-  out.write("WAVEfmt ", 8);
-  PutLe(out, 16, 4);
-  PutLe(out, 1, 2);          // PCM
-  PutLe(out, 2, 2);          // channels
-  PutLe(out, 44100, 4);      // rate
-  PutLe(out, 44100 * 4, 4);  // bytes a second
-  PutLe(out, 4, 2);          // bytes a frame
-  PutLe(out, 16, 2);         // bits
-  out.write("data", 4);
-  PutLe(out, data_bytes, 4);
-  const std::string zeros(64 * 1024, '\0');
-  uint64_t left = data_bytes;
-  while (left > 0) {
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(left, zeros.size()));
-    out.write(zeros.data(), static_cast<std::streamsize>(n));
-    left -= n;
-  }
-  return static_cast<bool>(out.flush());
-}
-
 // What is left to do once the run ends, however it ends; true when every output was written.
-bool FinishRun(headless::HeadlessPlatform& platform, const std::string& audio_path) {
+bool FinishRun(headless::HeadlessPlatform& platform) {
   platform.Finish();
   bool ok = true;
   for (const std::string& failure : platform.failures()) {
@@ -94,10 +59,6 @@ bool FinishRun(headless::HeadlessPlatform& platform, const std::string& audio_pa
   for (const headless::Shot& shot : platform.pending_shots()) {
     std::cerr << "nem-run: the run ended at " << platform.now() << " ms, before the shot at " << shot.time
               << " ms (" << shot.path << ")\n";
-  }
-  if (!audio_path.empty() && !WriteAudio(audio_path, platform.now())) {
-    std::cerr << "nem-run: cannot write " << audio_path << "\n";
-    ok = false;
   }
   std::fflush(stdout);
   return ok;
@@ -127,6 +88,7 @@ int main(int argc, char** argv) {
   headless::HeadlessOptions options;
   options.until_ms = until;
   options.log_path = log_path.empty() ? "-" : log_path;
+  options.audio_path = audio_path;
 
   if (!ParseDesktop(desktop_text, options.desktop)) {
     std::cerr << "nem-run: --desktop wants WxH, for example 1920x1080, not '" << desktop_text << "'\n";
@@ -176,9 +138,9 @@ int main(int argc, char** argv) {
   options.program_path = (dir.lexically_normal() / "nem").string();
 
   headless::HeadlessPlatform* running = nullptr;
-  options.on_overrun = [&running, &audio_path] {
+  options.on_overrun = [&running] {
     // The program keeps running past the time limit without ending its loop: end the run here.
-    const bool ok = FinishRun(*running, audio_path);
+    const bool ok = FinishRun(*running);
     std::cerr << "nem-run: the program did not end at the time limit; the run was ended\n";
     std::cerr.flush();
     _exit(ok ? 0 : 1);
@@ -186,10 +148,8 @@ int main(int argc, char** argv) {
   headless::HeadlessPlatform platform(std::move(options));
   running = &platform;
   // An output that cannot be opened (the log, the sound file) is known now: say so instead of
-  // playing the whole run for nothing. The sound file is written in full once the run ends.
+  // playing the whole run for nothing. The sound file is completed once the run ends.
   std::vector<std::string> failures = platform.failures();
-  if (!audio_path.empty() && !std::ofstream(audio_path, std::ios::binary))
-    failures.push_back("cannot create " + audio_path);
   if (!failures.empty()) {
     for (const std::string& failure : failures) std::cerr << "nem-run: " << failure << "\n";
     return 1;
@@ -198,5 +158,5 @@ int main(int argc, char** argv) {
     nem::CAppBase app(platform);
     app.Main();
   }
-  return FinishRun(platform, audio_path) ? 0 : 1;
+  return FinishRun(platform) ? 0 : 1;
 }

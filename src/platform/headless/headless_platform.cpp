@@ -6,6 +6,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "platform/headless/headless_audio.h"
 #include "platform/headless/png_writer.h"
 #include "platform/headless/virtual_threads.h"
 #include "platform/posix_files.h"
@@ -181,6 +182,7 @@ struct HeadlessPlatform::Impl {
         input(*this),
         dialogs(*this),
         log(*this),
+        audio(threads),
         picture(static_cast<size_t>(kWidth) * kHeight, 0) {
     std::stable_sort(options.shots.begin(), options.shots.end(),
                      [](const Shot& a, const Shot& b) { return a.time < b.time; });
@@ -189,6 +191,10 @@ struct HeadlessPlatform::Impl {
     } else if (!options.log_path.empty()) {
       log_file = std::fopen(options.log_path.c_str(), "w");
       if (!log_file) failures.push_back("cannot create the log " + options.log_path);
+    }
+    audio.KeepSamples(options.keep_audio);
+    if (!options.audio_path.empty()) {
+      if (auto started = audio.StartWav(options.audio_path); !started) failures.push_back(started.error());
     }
   }
 
@@ -314,6 +320,7 @@ struct HeadlessPlatform::Impl {
   InputImpl input;
   DialogsImpl dialogs;
   LogImpl log;
+  HeadlessAudio audio;
 
   mutable std::mutex mutex;  // guards what follows
   std::vector<uint32_t> picture;
@@ -358,6 +365,9 @@ Dialogs& HeadlessPlatform::dialogs() {
 }
 EventLog& HeadlessPlatform::log() {
   return impl_->log;
+}
+Audio& HeadlessPlatform::audio() {
+  return impl_->audio;
 }
 
 bool HeadlessPlatform::PeekMessage(Message& out) {
@@ -421,7 +431,16 @@ std::vector<Shot> HeadlessPlatform::pending_shots() const {
           impl_->options.shots.end()};
 }
 
+std::vector<int16_t> HeadlessPlatform::audio_samples() const {
+  return impl_->audio.samples();
+}
+
 void HeadlessPlatform::Finish() {
+  std::string error;
+  if (!impl_->audio.Finish(error)) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->failures.push_back(error);
+  }
   std::lock_guard lock(impl_->mutex);
   if (impl_->log_file) std::fflush(impl_->log_file);
 }

@@ -38,6 +38,9 @@ struct HeadlessOptions {
   // Log destination: a file path, "-" for standard output, empty for memory only. The records
   // are always also kept in memory.
   std::string log_path;
+  // The mixed sound: written to this WAV file when not empty, kept in memory when keep_audio.
+  std::string audio_path;
+  bool keep_audio = false;
 };
 
 class HeadlessPlatform : public Platform {
@@ -54,6 +57,7 @@ class HeadlessPlatform : public Platform {
   Input& input() override;
   Dialogs& dialogs() override;
   EventLog& log() override;
+  Audio& audio() override;
   // Once the clock has reached until_ms: kQuit, on every call.
   bool PeekMessage(Message& out) override;
   void PostMessage(Message message) override;
@@ -73,7 +77,9 @@ class HeadlessPlatform : public Platform {
   std::vector<std::string> failures() const;
   // Shots not yet written (their time was not reached).
   std::vector<Shot> pending_shots() const;
-  // Flushes the log.
+  // The sound mixed so far (44,100 Hz stereo, interleaved), when keep_audio is set.
+  std::vector<int16_t> audio_samples() const;
+  // Flushes the log and completes the sound file (up to the present).
   void Finish();
 
   struct Impl;

@@ -14,6 +14,7 @@
 #include "platform/posix_system.h"
 #include "platform/present_rect.h"
 #include "platform/press_latch.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sjis.h"
 #include "platform/std_threads.h"
 
@@ -194,6 +195,7 @@ struct SdlPlatform::Impl {
   }
 
   ~Impl() {
+    audio.Close();
     if (strip_texture) SDL_DestroyTexture(strip_texture);
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
@@ -567,6 +569,7 @@ struct SdlPlatform::Impl {
   DialogsImpl dialogs;
   NullLog log;
   InstanceLock instance;
+  SdlAudio audio;
 
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
@@ -622,6 +625,9 @@ Dialogs& SdlPlatform::dialogs() {
 }
 EventLog& SdlPlatform::log() {
   return impl_->log;
+}
+Audio& SdlPlatform::audio() {
+  return impl_->audio;
 }
 bool SdlPlatform::PeekMessage(Message& out) {
   return impl_->Peek(out);

@@ -31,6 +31,7 @@ class SdlPlatform : public Platform {
   Input& input() override;
   Dialogs& dialogs() override;
   EventLog& log() override;
+  Audio& audio() override;
   bool PeekMessage(Message& out) override;
   void PostMessage(Message message) override;
   std::string ProgramPath() override;
