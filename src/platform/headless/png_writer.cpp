@@ -30,6 +30,10 @@ Result<bool> WritePng(const std::string& path, const uint32_t* pixels, int32_t w
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                with_alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  // Shots are test artefacts read back by tests and people, not kept for size: the fastest
+  // compression, and one cheap filter instead of trying all five on every row.
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_write_info(png, info);
   for (int32_t y = 0; y < height; ++y) {
     const uint32_t* src = pixels + static_cast<size_t>(y) * stride;
