@@ -136,6 +136,23 @@ TEST(HeadlessRun, EndsALoopThatIgnoresTheQuit) {
   EXPECT_EQ(overruns, 1);
 }
 
+TEST(HeadlessRun, EndsARunThatShowsBoxAfterBoxWithoutTheClockMoving) {
+  HeadlessOptions options;
+  options.box_flood_limit = 5;
+  int floods = 0;
+  options.on_box_flood = [&] { ++floods; };
+  HeadlessPlatform p(std::move(options));
+  auto boxes = [&](int n) {
+    for (int i = 0; i < n; ++i) p.dialogs().MessageBox("c", "t", BoxButtons::kOk, BoxIcon::kWarning);
+  };
+  boxes(4);
+  p.clock().Sleep(1);
+  boxes(4);
+  EXPECT_EQ(floods, 0) << "a moving clock starts the count again";
+  boxes(1);
+  EXPECT_EQ(floods, 1) << "the fifth box at one time";
+}
+
 TEST(HeadlessInput, ScriptEventsChangeStateAndPostMessagesOnTime) {
   auto events = ParseInputScript(
       "10 click 100 200\n"
