@@ -159,6 +159,19 @@ TEST_F(PicTool, FramesAndPartsFromADescription) {
   EXPECT_FALSE(fs::exists(dir_ / "dec/aoi.003.png"));  // restore patches are not written
 }
 
+// A part of no pixels is valid in a kind-2 file; PNG has no empty picture, so it is not written.
+TEST_F(PicTool, AnEmptyPartDecodesWithoutItsPicture) {
+  const Bitmap32 base = Picture(4, 3, 9, false), eye = Picture(2, 1, 10, true);
+  auto file = EncodeParts({{0, 0, 0, base}, {1, 1, 1, Bitmap32{0, 0, {}}}, {1, 1, 2, eye}}, {});
+  ASSERT_TRUE(file) << file.error();
+  std::ofstream(dir_ / "e.abm", std::ios::binary)
+      .write(reinterpret_cast<const char*>(file->data()), file->size());
+  ASSERT_EQ(Run({"pic", "decode", Path("e.abm"), Path("dec")}), 0);
+  EXPECT_TRUE(fs::exists(dir_ / "dec/e.000.png"));
+  EXPECT_FALSE(fs::exists(dir_ / "dec/e.001.png"));
+  EXPECT_EQ(ReadPng("dec/e.002.png").pixels, eye.pixels) << "later parts keep their numbers";
+}
+
 TEST_F(PicTool, MaskFromAGreyPicture) {
   Bitmap32 grey{5, 2, {}};
   for (uint32_t v : {0u, 30u, 60u, 90u, 120u, 150u, 180u, 210u, 240u, 255u})

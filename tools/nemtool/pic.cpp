@@ -234,7 +234,14 @@ Result<void> RunDecode(const DecodeOptions& o) {
            std::vector<uint32_t>(d->pixels.begin() + k * pixels, d->pixels.begin() + (k + 1) * pixels)});
   }
   const bool single = !IsMultiFrameKind(d->kind);
+  size_t empty = 0;
   for (size_t k = 0; k < pictures.size(); ++k) {
+    // A part of no pixels is valid (it draws nothing), but a PNG cannot be empty: it is left out
+    // and the later parts keep their numbers.
+    if (pictures[k].width == 0 || pictures[k].height == 0) {
+      ++empty;
+      continue;
+    }
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, ".%03zu", k);
     auto ok = SavePng(outdir / (name + (single ? "" : suffix) + ".png"), pictures[k]);
@@ -244,6 +251,7 @@ Result<void> RunDecode(const DecodeOptions& o) {
   if (!single)
     std::cout << ", " << d->frames << (d->kind == kKindParts ? " parts, " : " frames, ") << d->groups
               << " groups";
+  if (empty > 0) std::cout << " (" << empty << " empty, not written)";
   std::cout << "\n";
   return {};
 }
