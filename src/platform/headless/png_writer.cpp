@@ -29,11 +29,12 @@ void PutChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data
   PutBe32(out, static_cast<uint32_t>(crc32_z(0, out.data() + start, out.size() - start)));
 }
 
-// Raw deflate of `in` at the fastest level. A band that is not the last ends with a sync flush
+// Raw deflate of `in` at the fastest level, matching runs only (as fast as the general search
+// and smaller on filtered game pictures). A band that is not the last ends with a sync flush
 // (a non-final block ending on a byte boundary), so the bands joined are one deflate stream.
 bool DeflateBand(const uint8_t* in, size_t size, bool last, std::vector<uint8_t>& out) {
   z_stream z{};
-  if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) return false;
   out.resize(deflateBound(&z, static_cast<uLong>(size)) + 64);
   z.next_in = const_cast<Bytef*>(in);
   z.avail_in = static_cast<uInt>(size);
@@ -62,9 +63,9 @@ bool DeflateBand(const uint8_t* in, size_t size, bool last, std::vector<uint8_t>
 
 }  // namespace
 
-// Shots are test artefacts, written often and read back by tests and people: the fastest
-// deflate level, the Sub filter on every row (cheap, and it turns the flat areas of game
-// pictures into runs of zeros), and the bands compressed on a few threads.
+// Shots are test artefacts, written often and read back by tests and people: the Sub filter on
+// every row (cheap, and it turns the flat areas of game pictures into runs of zeros), deflate
+// at its fastest level looking for runs only, and the bands compressed on a few threads.
 Result<bool> WritePng(const std::string& path, const uint32_t* pixels, int32_t width, int32_t height,
                       int32_t stride, bool with_alpha) {
   if (width <= 0 || height <= 0 || stride < width) return Fail("bad picture size for " + path);
