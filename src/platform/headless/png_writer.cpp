@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -101,7 +102,11 @@ Result<bool> WritePng(const std::string& path, const uint32_t* pixels, int32_t w
   };
   const int helpers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4) - 1;
   std::vector<std::thread> threads;
-  for (int i = 0; i < helpers; ++i) threads.emplace_back(work);
+  try {
+    for (int i = 0; i < helpers; ++i) threads.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No thread to be had: the bands left are done here.
+  }
   work();
   for (std::thread& t : threads) t.join();
   if (failed) return Fail("out of memory writing " + path);
