@@ -119,6 +119,19 @@ void BM_Fill(benchmark::State& state) {
   Loop(state, [](Frames& f) { nem::BlitFill(f.dst, 0, 0, kW, kH, 0x00112233u); });
 }
 
+// Fills of the full width and state.range(0) rows, shared out as the engine would and on the
+// calling thread alone: where sharing starts to pay.
+void BM_FillRows(benchmark::State& state) {
+  const auto rows = static_cast<int32_t>(state.range(0));
+  Loop(state, [&](Frames& f) { nem::BlitFill(f.dst, 0, 0, kW, rows, 0x00112233u); });
+  state.SetBytesProcessed(state.iterations() * int64_t{kW} * rows * 4);
+}
+void BM_FillRowsOneThread(benchmark::State& state) {
+  const auto rows = static_cast<int32_t>(state.range(0));
+  Loop(state, nullptr, [&](Frames& f) { nem::BlitFill(f.dst, 0, 0, kW, rows, 0x00112233u); });
+  state.SetBytesProcessed(state.iterations() * int64_t{kW} * rows * 4);
+}
+
 BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Alpha)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CopyOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -131,6 +144,14 @@ BENCHMARK(BM_Add)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OverBase)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Scaled)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Fill)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FillRows)->Arg(64)->Arg(180)->Arg(360)->Arg(720)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FillRowsOneThread)
+    ->Arg(64)
+    ->Arg(180)
+    ->Arg(360)
+    ->Arg(720)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 #if defined(NEM_HAVE_PIXMAN)
 struct PixmanFrames {

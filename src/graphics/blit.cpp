@@ -61,6 +61,10 @@ Span Clip32(const CBuffer& src, const CBuffer& dst, int64_t dx, int64_t dy, int6
 
 // Blits of at least this many pixels share their rows with the destination's helper threads.
 constexpr int64_t kSharedPixels = int64_t{1} << 16;
+// A fill only stores: one thread's string store runs at 50-70 GB/s up to a full frame and stays
+// ahead of four threads (about 15 GB/s, the cost of waking them included) up to eight frames
+// (bench/blit_bench BM_FillRows*). The screens are one frame, so their fills stay on the caller.
+constexpr int64_t kSharedFillPixels = int64_t{1280} * 720 * 8;
 
 bool Disjoint(const void* a, size_t a_bytes, const void* b, size_t b_bytes) {
   const auto pa = reinterpret_cast<uintptr_t>(a), pb = reinterpret_cast<uintptr_t>(b);
@@ -77,9 +81,10 @@ bool Disjoint(const CBuffer& a, const CBuffer& b) {
 // nothing it reads lies in the destination (within one buffer a row may read what another
 // row writes, so the order of rows matters there).
 template <class BandFn>
-void ForBands(CBuffer& dst, const Span& s, bool shareable, BandFn&& band) {
+void ForBands(CBuffer& dst, const Span& s, bool shareable, BandFn&& band,
+              int64_t shared_pixels = kSharedPixels) {
   RowWorkers* workers = dst.workers();
-  if (workers != nullptr && shareable && (s.i1 - s.i0) * s.Width() >= kSharedPixels) {
+  if (workers != nullptr && shareable && (s.i1 - s.i0) * s.Width() >= shared_pixels) {
     workers->For(s.i0, s.i1, band);
   } else {
     band(s.i0, s.i1);
@@ -309,14 +314,17 @@ void BlitFill(CBuffer& dst, int32_t dx, int32_t dy, int32_t width, int32_t heigh
   // 0x00BBGGRR to the bytes blue, green, red, alpha 0.
   const uint32_t pixel = (colour >> 16 & 0xFF) | (colour & 0xFF00) | (colour & 0xFF) << 16;
   const bool whole_rows = dx + s.j0 == 0 && s.Width() == dst.width() && dst.stride() == s.Width() * 4;
-  ForBands(dst, s, true, [&](int64_t i0, int64_t i1) {
-    if (whole_rows) {
-      FillRun(dst.Row32(static_cast<int32_t>(dy + i0)), (i1 - i0) * s.Width(), pixel);
-      return;
-    }
-    for (int64_t i = i0; i < i1; ++i)
-      FillRun(dst.Row32(static_cast<int32_t>(dy + i)) + (dx + s.j0), s.Width(), pixel);
-  });
+  ForBands(
+      dst, s, true,
+      [&](int64_t i0, int64_t i1) {
+        if (whole_rows) {
+          FillRun(dst.Row32(static_cast<int32_t>(dy + i0)), (i1 - i0) * s.Width(), pixel);
+          return;
+        }
+        for (int64_t i = i0; i < i1; ++i)
+          FillRun(dst.Row32(static_cast<int32_t>(dy + i)) + (dx + s.j0), s.Width(), pixel);
+      },
+      kSharedFillPixels);
 }
 
 void BlitIndices(const IndexedPicture& src, CBuffer& dst, int32_t dx, int32_t dy, int32_t width,

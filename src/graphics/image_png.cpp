@@ -6,7 +6,7 @@
 
 namespace nem {
 
-Result<Bitmap32> DecodePng(std::span<const uint8_t> bytes) {
+Result<Bitmap32> DecodePng(std::span<const uint8_t> bytes, uint64_t max_pixels) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
@@ -15,6 +15,11 @@ Result<Bitmap32> DecodePng(std::span<const uint8_t> bytes) {
   if (image.width == 0 || image.height == 0 || image.width > 32767 || image.height > 32767) {
     png_image_free(&image);
     return Fail("PNG size out of range");
+  }
+  if (uint64_t{image.width} * image.height > max_pixels) {
+    const std::string size = std::to_string(image.width) + " x " + std::to_string(image.height);
+    png_image_free(&image);
+    return Fail("the PNG's size, " + size + ", is larger than the game can load");
   }
   Bitmap32 out;
   out.width = static_cast<int32_t>(image.width);

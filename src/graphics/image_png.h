@@ -11,8 +11,9 @@
 
 namespace nem {
 
-// Any PNG, turned into blue, green, red, alpha.
-Result<Bitmap32> DecodePng(std::span<const uint8_t> bytes);
+// Any PNG, turned into blue, green, red, alpha. A PNG of more than `max_pixels` pixels (or a
+// side over 32767) is refused from its header, before its pixels are allocated.
+Result<Bitmap32> DecodePng(std::span<const uint8_t> bytes, uint64_t max_pixels = UINT64_MAX);
 // An RGBA PNG of the picture.
 Result<std::vector<uint8_t>> EncodePng(const Bitmap32& picture);
 

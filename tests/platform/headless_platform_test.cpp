@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "platform/headless/png_writer.h"
 #include "platform/key_codes.h"
 #include "platform/sjis.h"
 #include "support/headless_test.h"
@@ -68,6 +69,39 @@ std::vector<uint8_t> ReadPngRgb(const std::string& path, png_uint_32& w, png_uin
   rgb.resize(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) rgb.clear();
   return rgb;
+}
+
+// The shot writer codes its rows in bands compressed side by side: every size, fewer rows than
+// bands included, reads back as the same pixels, with and without alpha.
+TEST(HeadlessShots, PngFilesReadBackAsThePixelsWritten) {
+  TempDir dir;
+  struct Case {
+    int32_t width, height, stride;
+    bool alpha;
+  };
+  for (const Case c :
+       {Case{1, 1, 1, false}, Case{3, 2, 5, true}, Case{17, 9, 17, false}, Case{1280, 720, 1280, true}}) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(c.stride) * c.height);
+    uint32_t s = 7;
+    for (size_t i = 0; i < pixels.size(); ++i)
+      pixels[i] = (i % 5 == 0) ? 0xFF102030u : (s = s * 1664525u + 1013904223u);
+    const std::string path = dir / "p.png";
+    ASSERT_TRUE(WritePng(path, pixels.data(), c.width, c.height, c.stride, c.alpha)) << c.width;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << c.width;
+    image.format = PNG_FORMAT_BGRA;
+    std::vector<uint32_t> back(static_cast<size_t>(c.width) * c.height);
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, back.data(), 0, nullptr))
+        << c.width << " " << image.message;
+    EXPECT_EQ(image.width, static_cast<png_uint_32>(c.width));
+    for (int32_t y = 0; y < c.height; ++y)
+      for (int32_t x = 0; x < c.width; ++x) {
+        const uint32_t want = pixels[static_cast<size_t>(y) * c.stride + x] | (c.alpha ? 0 : 0xFF000000u);
+        ASSERT_EQ(back[static_cast<size_t>(y) * c.width + x], want)
+            << c.width << "x" << c.height << " at " << x << "," << y;
+      }
+  }
 }
 
 TEST(HeadlessShots, WriteThePicturePresentedLastWhenTheirTimeIsReached) {
@@ -134,6 +168,23 @@ TEST(HeadlessRun, EndsALoopThatIgnoresTheQuit) {
   EXPECT_EQ(overruns, 0) << "within the grace the program may still shut down";
   p.clock().Sleep(1);
   EXPECT_EQ(overruns, 1);
+}
+
+TEST(HeadlessRun, EndsARunThatShowsBoxAfterBoxWithoutTheClockMoving) {
+  HeadlessOptions options;
+  options.box_flood_limit = 5;
+  int floods = 0;
+  options.on_box_flood = [&] { ++floods; };
+  HeadlessPlatform p(std::move(options));
+  auto boxes = [&](int n) {
+    for (int i = 0; i < n; ++i) p.dialogs().MessageBox("c", "t", BoxButtons::kOk, BoxIcon::kWarning);
+  };
+  boxes(4);
+  p.clock().Sleep(1);
+  boxes(4);
+  EXPECT_EQ(floods, 0) << "a moving clock starts the count again";
+  boxes(1);
+  EXPECT_EQ(floods, 1) << "the fifth box at one time";
 }
 
 TEST(HeadlessInput, ScriptEventsChangeStateAndPostMessagesOnTime) {

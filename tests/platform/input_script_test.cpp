@@ -100,12 +100,20 @@ TEST(InputScript, BadLinesNameTheLine) {
       {"10 press", "line 1: usage: MS press NAME"},
       {"10 wheel 1.5", "line 1: the wheel delta"},
       {"10 close now", "line 1: usage: MS close"},
+      // The clock reads 32 bits: a later time, or a release that would wrap before its press.
+      {"4294967296 close",
+       "line 1: the time 4294967296 is past the last one the runner reaches (4294967295 ms)"},
+      {"99999999999999999999999 close", "line 1: the time 99999999999999999999999 is past"},
+      {"4294967290 click 1 2", "past the last one the runner reaches (4294967245 ms for click)"},
+      {"4294967246 press Z", "(4294967245 ms for press)"},
   };
   for (const Case& c : cases) {
     auto events = ParseInputScript(c.script);
     ASSERT_FALSE(events) << c.script;
     EXPECT_NE(events.error().find(c.fragment), std::string::npos) << c.script << " -> " << events.error();
   }
+  // The last reachable times themselves are fine.
+  EXPECT_TRUE(ParseInputScript("4294967295 close\n4294967245 click 1 2\n"));
 }
 
 }  // namespace

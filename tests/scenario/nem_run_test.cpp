@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -30,6 +31,16 @@ TEST(NemRunFailures, AnOutputThatCannotBeCreatedStopsTheRunBeforeItStarts) {
         << output;
     EXPECT_FALSE(std::filesystem::exists(game / "shot.png")) << output;
   }
+}
+
+TEST(NemRunFailures, AScriptLoopingOnABoxEndsTheRunWithAnError) {
+  test::TempDir game;
+  test::WriteFile(game / "txt/START.TXT",
+                  "::START\r\n%dbg = 1\r\n^wh(1==1)\r\ndebug(1)\r\n^endw\r\n::END\r\n");
+  const std::string log = game / "log.jsonl";
+  EXPECT_EQ(RunStatus("'" + game.path() + "' --log '" + log + "'"), 3);
+  const std::string text = test::ReadFile(log);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 10000) << "the caption, then the boxes";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "nemtool/families.h"
 #include "platform/posix_files.h"
 #include "resource/arc.h"
@@ -60,12 +62,16 @@ TEST(AosToolTest, PackRefusesLongAndDuplicateNamesWithoutOutput) {
       {{dir / long_name}, "31"},
       {{dir / "a.txt", dir / "A.TXT"}, "same member"},
       {{dir / "a.txt", dir / "missing"}, "missing"},
+      {{dir / "a.txt", dir / "sub"}, "folder"},  // found while the members are copied
   };
+  std::filesystem::create_directory(dir / "sub");
   for (const Case& c : cases) {
     auto packed = AosPack(dir / "BAD.AOS", c.files);
     ASSERT_FALSE(packed) << c.why;
     EXPECT_NE(packed.error().find(c.why), std::string::npos) << packed.error();
     EXPECT_FALSE(dir.Exists("BAD.AOS"));
+    for (const auto& entry : std::filesystem::directory_iterator(dir / ""))
+      EXPECT_EQ(entry.path().filename().string().find("BAD.AOS"), std::string::npos) << "left behind";
   }
   EXPECT_TRUE(AosPack(dir / "OK.AOS", {dir / std::string(31, 'n')}));
 }

@@ -159,6 +159,19 @@ TEST_F(PicTool, FramesAndPartsFromADescription) {
   EXPECT_FALSE(fs::exists(dir_ / "dec/aoi.003.png"));  // restore patches are not written
 }
 
+// A part of no pixels is valid in a kind-2 file; PNG has no empty picture, so it is not written.
+TEST_F(PicTool, AnEmptyPartDecodesWithoutItsPicture) {
+  const Bitmap32 base = Picture(4, 3, 9, false), eye = Picture(2, 1, 10, true);
+  auto file = EncodeParts({{0, 0, 0, base}, {1, 1, 1, Bitmap32{0, 0, {}}}, {1, 1, 2, eye}}, {});
+  ASSERT_TRUE(file) << file.error();
+  std::ofstream(dir_ / "e.abm", std::ios::binary)
+      .write(reinterpret_cast<const char*>(file->data()), file->size());
+  ASSERT_EQ(Run({"pic", "decode", Path("e.abm"), Path("dec")}), 0);
+  EXPECT_TRUE(fs::exists(dir_ / "dec/e.000.png"));
+  EXPECT_FALSE(fs::exists(dir_ / "dec/e.001.png"));
+  EXPECT_EQ(ReadPng("dec/e.002.png").pixels, eye.pixels) << "later parts keep their numbers";
+}
+
 TEST_F(PicTool, MaskFromAGreyPicture) {
   Bitmap32 grey{5, 2, {}};
   for (uint32_t v : {0u, 30u, 60u, 90u, 120u, 150u, 180u, 210u, 240u, 255u})
@@ -194,6 +207,68 @@ TEST_F(PicTool, RefusalsFailTheCommand) {
   EXPECT_NE(Run({"pic", "decode", Path("broken.abm"), Path("dec")}), 0);
   EXPECT_FALSE(fs::exists(dir_ / "x.bmp"));
   EXPECT_FALSE(fs::exists(dir_ / "dec/broken.png"));
+}
+
+uint32_t Crc32(const std::string& bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char c : bytes) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+std::string PngChunk(const std::string& type, const std::string& data) {
+  auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+  return be32(static_cast<uint32_t>(data.size())) + type + data + be32(Crc32(type + data));
+}
+
+// A few bytes can declare a picture of 4 GB: refused from the header, before any allocation.
+TEST_F(PicTool, APictureLargerThanTheGameLoadsIsRefusedFromItsHeader) {
+  const std::string ihdr{"\x00\x00\x7f\xff\x00\x00\x7f\xff\x08\x02\x00\x00\x00", 13};
+  const std::string idat{"\x78\x9c\x03\x00\x00\x00\x00\x01", 8};
+  const std::string png = std::string("\x89PNG\r\n\x1a\n") + PngChunk("IHDR", ihdr) + PngChunk("IDAT", idat) +
+                          PngChunk("IEND", "");
+  ASSERT_EQ(png.size(), 65u);
+  WriteText("huge.png", png);
+  for (const char* kind : {"24", "8", "32", "f8", "msk"}) {
+    testing::internal::CaptureStderr();
+    EXPECT_NE(Run({"pic", "encode", "--kind", kind, Path("huge.png"), Path("x.bmp")}), 0) << kind;
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("32767 x 32767, is larger than the game can load"),
+              std::string::npos)
+        << kind;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "x.bmp"));
+}
+
+// Every number of a description is range-checked before it is narrowed.
+TEST_F(PicTool, DescriptionFieldsOutOfRangeAreRefused) {
+  WritePng("p.png", Picture(4, 4, 2, true));
+  struct Case {
+    const char* kind;
+    const char* json;
+    const char* fragment;
+  };
+  const Case cases[] = {
+      {"3", R"({"frames": ["p.png"], "anims": [{"mode": 258, "entries": [0]}]})", "anims[0] \"mode\""},
+      {"3", R"({"frames": ["p.png"], "anims": [{"mode": -1}]})", "from 0 to 255, not -1"},
+      {"3", R"({"frames": ["p.png"], "anims": [{"entries": [65536]}]})", "anims[0] entry"},
+      {"3", R"({"frames": ["p.png"], "anims": [{"entries": [1e30]}]})", "not 1e+30"},
+      {"3", R"({"kind": 1e30, "frames": ["p.png"]})", "\"kind\""},
+      {"2", R"({"parts": [{"png": "p.png", "x": 1e30}]})", "parts[0] \"x\""},
+      {"2", R"({"parts": [{"png": "p.png"}, {"png": "p.png", "y": -2147483649}]})", "parts[1] \"y\""},
+      {"2", R"({"parts": [{"png": "p.png", "group": 256}]})", "parts[0] \"group\""},
+      {"2", R"({"parts": [{"png": "p.png", "x": 2.5}]})", "a whole number"},
+      {"2", R"({"parts": [{"png": "p.png", "x": "0"}]})", "a whole number"},
+  };
+  for (const Case& c : cases) {
+    WriteText("d.json", c.json);
+    testing::internal::CaptureStderr();
+    EXPECT_NE(Run({"pic", "encode", "--kind", c.kind, Path("d.json"), Path("d.abm")}), 0) << c.json;
+    const std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_NE(error.find(c.fragment), std::string::npos) << c.json << " -> " << error;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "d.abm"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <unordered_map>
 
@@ -70,26 +71,60 @@ Result<void> AosPack(const std::string& archive, const std::vector<std::string>&
     names.push_back(*name);
   }
   const size_t index_size = names.size() * CArc::kEntrySize;
-  std::vector<uint8_t> out(CArc::kHeaderSize + index_size, 0);
-  std::memcpy(out.data(), "NEMA", 4);
-  std::memcpy(out.data() + 12, "nem archive 1", 13);
-  PutLe32(out, 4, static_cast<uint32_t>(out.size()));
-  PutLe32(out, 8, static_cast<uint32_t>(index_size));
+  std::vector<uint8_t> head(CArc::kHeaderSize + index_size, 0);
+  std::memcpy(head.data(), "NEMA", 4);
+  std::memcpy(head.data() + 12, "nem archive 1", 13);
+  PutLe32(head, 4, static_cast<uint32_t>(head.size()));
+  PutLe32(head, 8, static_cast<uint32_t>(index_size));
+
+  // The members are copied through one small buffer into a temporary file beside the archive,
+  // which replaces it once complete: the archive is never held in memory, and a failed run
+  // leaves no half-written archive. The index is written last, with the sizes actually copied.
+  const std::string temp = archive + ".tmp" + std::to_string(::getpid());
+  std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+  if (!out) return Fail("cannot create " + archive);
+  auto fail = [&](const std::string& message) -> Result<void> {
+    out.close();
+    std::error_code ec;
+    std::filesystem::remove(temp, ec);
+    return Fail(message);
+  };
+  out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+  std::vector<char> buffer(1 << 20);
   uint64_t offset = 0;
   for (size_t i = 0; i < files.size(); ++i) {
-    auto data = ReadFileBytes(files[i]);
-    if (!data) return Fail(data.error());
-    if (offset > 0xFFFFFFFFull || data->size() > 0xFFFFFFFFull) {
-      return Fail(archive + ": the members do not fit the 4 GiB an archive entry can address");
+    std::error_code ec;
+    if (std::filesystem::is_directory(files[i], ec)) return fail(files[i] + " is a folder, not a file");
+    std::ifstream in(files[i], std::ios::binary);
+    if (!in) return fail("cannot open " + files[i]);
+    uint64_t size = 0;
+    while (in) {
+      in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+      const auto got = static_cast<size_t>(in.gcount());
+      if (got == 0) break;
+      size += got;
+      if (offset + size > 0xFFFFFFFFull)
+        return fail(archive + ": the members do not fit the 4 GiB an archive entry can address");
+      out.write(buffer.data(), static_cast<std::streamsize>(got));
+      if (!out) return fail("cannot write " + archive);
     }
+    if (in.bad()) return fail("cannot read " + files[i]);
     const size_t at = CArc::kHeaderSize + i * CArc::kEntrySize;
-    std::memcpy(out.data() + at, names[i].data(), names[i].size());
-    PutLe32(out, at + 32, static_cast<uint32_t>(offset));
-    PutLe32(out, at + 36, static_cast<uint32_t>(data->size()));
-    offset += data->size();
-    out.insert(out.end(), data->begin(), data->end());
+    std::memcpy(head.data() + at, names[i].data(), names[i].size());
+    PutLe32(head, at + 32, static_cast<uint32_t>(offset));
+    PutLe32(head, at + 36, static_cast<uint32_t>(size));
+    offset += size;
   }
-  return WriteFileBytes(archive, out);
+  out.seekp(0);
+  out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+  out.flush();
+  if (!out) return fail("cannot write " + archive);
+  out.close();
+  if (!out) return fail("cannot write " + archive);
+  std::error_code ec;
+  std::filesystem::rename(temp, archive, ec);
+  if (ec) return fail("cannot write " + archive);
+  return {};
 }
 
 Result<std::vector<AosEntry>> AosList(const std::string& archive) {

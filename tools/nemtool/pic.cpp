@@ -56,10 +56,14 @@ Result<void> WriteBytes(const fs::path& path, std::span<const uint8_t> bytes) {
   return {};
 }
 
+constexpr int64_t kMaxPictureSide = 32767;
+
+// An input picture is refused, before its pixels are allocated, when the game could not load a
+// picture of its size: every kind is decoded to 4 bytes a pixel, at most kMaxDecodedBytes.
 Result<Bitmap32> LoadPng(const fs::path& path) {
   auto bytes = ReadBytes(path);
   if (!bytes) return Fail(bytes.error());
-  auto picture = DecodePng(*bytes);
+  auto picture = DecodePng(*bytes, kMaxDecodedBytes / 4);
   if (!picture) return Fail(path.string() + ": " + picture.error());
   return picture;
 }
@@ -100,13 +104,46 @@ std::vector<uint8_t> MaskValues(const Bitmap32& picture) {
   return values;
 }
 
+// A whole number of a description within low ... high. A JSON number can be anything (1e30,
+// -5, 2.5); a cast of it to a narrower type would wrap or be undefined, so it is checked first.
+Result<int64_t> WholeNumber(const nlohmann::json& value, const std::string& what, int64_t low, int64_t high) {
+  const auto refuse = [&] {
+    return Fail(what + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+                ", not " + value.dump());
+  };
+  if (value.is_number_unsigned()) {
+    const uint64_t v = value.get<uint64_t>();
+    if (v > static_cast<uint64_t>(high)) return refuse();
+    return static_cast<int64_t>(v);
+  }
+  if (!value.is_number_integer()) return refuse();
+  const int64_t v = value.get<int64_t>();
+  if (v < low || v > high) return refuse();
+  return v;
+}
+
+// The field `key` of `object` as WholeNumber, or `fallback` when it is absent.
+Result<int64_t> Field(const nlohmann::json& object, const char* key, const std::string& where, int64_t low,
+                      int64_t high, int64_t fallback) {
+  if (!object.is_object()) return Fail(where + " must be an object");
+  if (!object.contains(key)) return fallback;
+  return WholeNumber(object.at(key), where + " \"" + key + "\"", low, high);
+}
+
 Result<std::vector<AnimRecordSpec>> ReadAnims(const nlohmann::json& j) {
   std::vector<AnimRecordSpec> records;
   if (!j.contains("anims")) return records;
   for (const auto& a : j.at("anims")) {
+    const std::string where = "anims[" + std::to_string(records.size()) + "]";
     AnimRecordSpec r;
-    r.mode = a.value("mode", 0);
-    for (const auto& e : a.value("entries", nlohmann::json::array())) r.entries.push_back(e.get<uint16_t>());
+    auto mode = Field(a, "mode", where, 0, 0xFF, 0);
+    if (!mode) return Fail(mode.error());
+    r.mode = static_cast<uint8_t>(*mode);
+    for (const auto& e : a.value("entries", nlohmann::json::array())) {
+      auto entry = WholeNumber(e, where + " entry", 0, 0xFFFF);
+      if (!entry) return Fail(entry.error());
+      r.entries.push_back(static_cast<uint16_t>(*entry));
+    }
     records.push_back(std::move(r));
   }
   return records;
@@ -119,18 +156,26 @@ Result<std::vector<uint8_t>> EncodeDescribed(int kind, const fs::path& input) {
   const fs::path folder = input.parent_path();
   try {
     const auto j = nlohmann::json::parse(text->begin(), text->end());
-    if (j.contains("kind") && j.at("kind").get<int>() != kind)
-      return Fail(input.string() + " describes kind " + std::to_string(j.at("kind").get<int>()) + ", not " +
+    auto described = Field(j, "kind", "the description", 0, 0xFF, kind);
+    if (!described) return Fail(input.string() + ": " + described.error());
+    if (*described != kind)
+      return Fail(input.string() + " describes kind " + std::to_string(*described) + ", not " +
                   std::to_string(kind));
     auto records = ReadAnims(j);
-    if (!records) return Fail(records.error());
+    if (!records) return Fail(input.string() + ": " + records.error());
     if (kind == kKindParts) {
       std::vector<PartSpec> parts;
       for (const auto& p : j.at("parts")) {
+        const std::string where = "parts[" + std::to_string(parts.size()) + "]";
+        auto x = Field(p, "x", where, 0, kMaxPictureSide, 0);
+        auto y = Field(p, "y", where, 0, kMaxPictureSide, 0);
+        auto group = Field(p, "group", where, 0, 0xFF, 0);
+        for (const auto* field : {&x, &y, &group})
+          if (!*field) return Fail(input.string() + ": " + field->error());
         auto picture = LoadPng(folder / p.at("png").get<std::string>());
         if (!picture) return Fail(picture.error());
-        parts.push_back(
-            {p.value("x", 0), p.value("y", 0), p.value<uint8_t>("group", 0), std::move(*picture)});
+        parts.push_back({static_cast<int32_t>(*x), static_cast<int32_t>(*y), static_cast<uint8_t>(*group),
+                         std::move(*picture)});
       }
       return EncodeParts(parts, *records);
     }
@@ -234,7 +279,14 @@ Result<void> RunDecode(const DecodeOptions& o) {
            std::vector<uint32_t>(d->pixels.begin() + k * pixels, d->pixels.begin() + (k + 1) * pixels)});
   }
   const bool single = !IsMultiFrameKind(d->kind);
+  size_t empty = 0;
   for (size_t k = 0; k < pictures.size(); ++k) {
+    // A part of no pixels is valid (it draws nothing), but a PNG cannot be empty: it is left out
+    // and the later parts keep their numbers.
+    if (pictures[k].width == 0 || pictures[k].height == 0) {
+      ++empty;
+      continue;
+    }
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, ".%03zu", k);
     auto ok = SavePng(outdir / (name + (single ? "" : suffix) + ".png"), pictures[k]);
@@ -244,6 +296,7 @@ Result<void> RunDecode(const DecodeOptions& o) {
   if (!single)
     std::cout << ", " << d->frames << (d->kind == kKindParts ? " parts, " : " frames, ") << d->groups
               << " groups";
+  if (empty > 0) std::cout << " (" << empty << " empty, not written)";
   std::cout << "\n";
   return {};
 }

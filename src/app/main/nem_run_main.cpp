@@ -16,6 +16,9 @@ namespace {
 
 namespace headless = nem::platform::headless;
 
+// Message boxes shown at one virtual time after which the run is taken to be stuck.
+constexpr uint32_t kBoxFloodLimit = 10000;
+
 bool ParseDesktop(const std::string& text, nem::platform::DesktopInfo& desktop) {
   const size_t x = text.find_first_of("xX");
   if (x == std::string::npos) return false;
@@ -144,6 +147,16 @@ int main(int argc, char** argv) {
     std::cerr << "nem-run: the program did not end at the time limit; the run was ended\n";
     std::cerr.flush();
     _exit(ok ? 0 : 1);
+  };
+  options.box_flood_limit = kBoxFloodLimit;
+  options.on_box_flood = [&running] {
+    // Boxes take no virtual time: a script that shows one after another would fill the log
+    // without end. End the run with its outputs written, and fail.
+    FinishRun(*running);
+    std::cerr << "nem-run: the game showed " << kBoxFloodLimit << " message boxes at " << running->now()
+              << " ms without the clock moving (a script looping on an error?); the run was ended\n";
+    std::cerr.flush();
+    _exit(3);
   };
   headless::HeadlessPlatform platform(std::move(options));
   running = &platform;

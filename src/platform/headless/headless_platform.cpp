@@ -156,6 +156,7 @@ struct HeadlessPlatform::Impl {
       impl_.Record("msgbox",
                    {LogField::Text("caption", std::string(caption)),
                     LogField::Text("text", std::string(text)), LogField::Text("answer", Utf8ToSjis(answer))});
+      impl_.CountBox();
       return result;
     }
 
@@ -305,6 +306,22 @@ struct HeadlessPlatform::Impl {
     ApplyDueInput();
   }
 
+  // A box takes no virtual time, so a loop that shows one box after another never reaches the
+  // time limit: it is noticed by the number of boxes shown at one time.
+  void CountBox() {
+    bool flood = false;
+    {
+      std::lock_guard lock(mutex);
+      const uint64_t now = threads.now();
+      if (now != box_time) {
+        box_time = now;
+        boxes_at_time = 0;
+      }
+      flood = ++boxes_at_time == options.box_flood_limit;
+    }
+    if (flood && options.on_box_flood) options.on_box_flood();
+  }
+
   bool LimitReached() { return options.until_ms && threads.now() >= *options.until_ms; }
 
   void CheckOverrun() {
@@ -331,6 +348,8 @@ struct HeadlessPlatform::Impl {
   size_t next_input = 0;
   size_t next_shot = 0;
   size_t next_answer = 0;
+  uint64_t box_time = 0;
+  uint32_t boxes_at_time = 0;
   int display_mode = 0;
   bool minimized = false;
   std::string caption;

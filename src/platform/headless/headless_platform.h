@@ -34,6 +34,11 @@ struct HeadlessOptions {
   // ignores kQuit); nem-run ends the process there. Null: nothing happens.
   std::function<void()> on_overrun;
   uint32_t overrun_grace_ms = 2000;
+  // Called once when the program has shown `box_flood_limit` message boxes without the clock
+  // moving (a script looping on an error, each box answered at once): nem-run ends the run
+  // there. Null: nothing happens.
+  std::function<void()> on_box_flood;
+  uint32_t box_flood_limit = 10000;
   std::vector<Shot> shots;
   // Log destination: a file path, "-" for standard output, empty for memory only. The records
   // are always also kept in memory.

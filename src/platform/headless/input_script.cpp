@@ -9,6 +9,8 @@
 namespace nem::platform::headless {
 namespace {
 
+constexpr uint32_t kPressMs = 50;  // click and press: from down to up
+
 std::vector<std::string_view> Words(std::string_view line) {
   std::vector<std::string_view> words;
   size_t i = 0;
@@ -50,10 +52,23 @@ Result<std::vector<InputEvent>> ParseInputScript(std::string_view text) {
 
     InputEvent e;
     e.line = line_number;
-    if (!ParseNumber(w[0], e.time))
+    uint64_t time = 0;
+    const auto [time_end, time_error] = std::from_chars(w[0].data(), w[0].data() + w[0].size(), time);
+    if (time_end != w[0].data() + w[0].size() ||
+        (time_error != std::errc() && time_error != std::errc::result_out_of_range))
       return Fail(Error(line_number, "the time '" + std::string(w[0]) + "' is not a number of milliseconds"));
+    if (time_error == std::errc::result_out_of_range) time = UINT64_MAX;
     if (w.size() < 2) return Fail(Error(line_number, "a verb is missing after the time"));
     const std::string_view verb = w[1];
+    // The virtual clock reads 32 bits; click and press end 50 ms after their time, which must
+    // not wrap round to before it.
+    const uint64_t last = UINT32_MAX - (verb == "click" || verb == "press" ? kPressMs : 0);
+    if (time > last)
+      return Fail(
+          Error(line_number, "the time " + std::string(w[0]) + " is past the last one the runner reaches (" +
+                                 std::to_string(last) + " ms" +
+                                 (last < UINT32_MAX ? " for " + std::string(verb) : std::string()) + ")"));
+    e.time = static_cast<uint32_t>(time);
     auto want_args = [&](size_t n, std::string_view usage) -> Result<bool> {
       if (w.size() != n + 2) return Fail(Error(line_number, "usage: MS " + std::string(usage)));
       return true;
@@ -82,7 +97,7 @@ Result<std::vector<InputEvent>> ParseInputScript(std::string_view text) {
         InputEvent down = e, up = e;
         down.kind = InputEvent::Kind::kButtonDown;
         up.kind = InputEvent::Kind::kButtonUp;
-        up.time = e.time + 50;
+        up.time = e.time + kPressMs;
         events.push_back(down);
         events.push_back(up);
       }
@@ -114,7 +129,7 @@ Result<std::vector<InputEvent>> ParseInputScript(std::string_view text) {
       e.kind = InputEvent::Kind::kKeyDown;
       events.push_back(e);
       e.kind = InputEvent::Kind::kKeyUp;
-      e.time += 50;
+      e.time += kPressMs;
       events.push_back(e);
     } else if (verb == "wheel") {
       if (auto ok = want_args(1, "wheel N"); !ok) return Fail(ok.error());
