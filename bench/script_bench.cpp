@@ -89,12 +89,21 @@ void BM_RunawayLoopFrame(benchmark::State& state) {
       "^wh($t==$u)\r\n^endw\r\n",
       // skipping a long block
       "var%i\r\n:top\r\n^if(1>2)\r\n@LONG@^endi\r\n^jp(top)\r\n",
+      // a statement line of 64 KiB
+      "var%i\r\n^wh(1<2)\r\n%i=@EXPR@\r\n^endw\r\n",
+      // entering a section of 65,535 lines, whose local labels are gathered each time
+      "::S\r\n^go(.S)\r\n@LONG@",
   };
   std::string text = std::string("::START\r\n") + kLoops[state.range(0)] + "::END\r\n";
   if (const size_t at = text.find("@LONG@"); at != std::string::npos) {
     std::string block;
     for (int k = 0; k < 100000; ++k) block += "%i+=1\r\n";
     text.replace(at, 6, block);
+  }
+  if (const size_t at = text.find("@EXPR@"); at != std::string::npos) {
+    std::string expression = "1";
+    while (expression.size() < 65000) expression += "+(%i*3)";
+    text.replace(at, 6, expression);
   }
   Engine engine;
   engine.nem->script.ResetTables();
@@ -110,7 +119,7 @@ void BM_RunawayLoopFrame(benchmark::State& state) {
     state.counters["steps"] = steps;
   }
 }
-BENCHMARK(BM_RunawayLoopFrame)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunawayLoopFrame)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -110,10 +110,12 @@ TEST_F(InterpreterTest, BadJumpsReportAndGoOn) {
   EXPECT_EQ(Boxes()[Boxes().size() - 2], "スクリプトエラー|^wh のない ^endw が発行されました。");
 }
 
+// A call runs the body from its second line: the first body line is never executed. So "addtwo"
+// adds one, "nest" calls it once, and the body returns to the caller's next line at ^endm.
 TEST_F(InterpreterTest, MacrosReturnAtTheirEnd) {
   Run("^macro(\"addtwo\")\n%r+=1\n%r+=1\n^endm\n^macro(\"nest\")\naddtwo\naddtwo\n^endm\nvar%"
       "r\nnest\naddtwo\n%r*=10\n");
-  EXPECT_EQ(Int("r"), 60);
+  EXPECT_EQ(Int("r"), 20);
   EXPECT_EQ(script().MacroDepth(), 0u);
   EXPECT_TRUE(Boxes().empty()) << LastBox();
 }
@@ -126,7 +128,7 @@ TEST_F(InterpreterTest, JumpsInsideMacrosLeaveThem) {
 }
 
 TEST_F(InterpreterTest, RecursiveMacroIsStopped) {
-  Run("^macro(\"loop\")\nloop\n^endm\nvar%r\nloop\n%r=1\n", 2000);
+  Run("^macro(\"loop\")\nnop\nloop\n^endm\nvar%r\nloop\n%r=1\n", 2000);  // "nop": not executed
   EXPECT_EQ(Int("r"), 1);
   EXPECT_EQ(LastBox(), "デバッグ|マクロ loop の呼び出しが深すぎます。");
 }

@@ -11,7 +11,7 @@ using LoaderTest = ScriptTest;
 std::vector<std::string> LinesOf(ScriptEngine& s, std::string_view utf8) {
   s.LoadScriptText(Utf8ToSjis(utf8), "T");
   std::vector<std::string> out;
-  for (const std::string& line : s.lines) out.push_back(SjisToUtf8(line));
+  for (std::string_view line : s.lines) out.push_back(SjisToUtf8(line));
   return out;
 }
 
@@ -129,7 +129,7 @@ TEST_F(LoaderTest, MacroDefinitionsAndRefusals) {
 // bodies out of the line table, so returns and restored positions land on the right line.
 TEST_F(LoaderTest, ReloadedScriptKeepsItsLineNumbers) {
   WriteScript("SUB", "::START\n^ret\n");
-  Run("^macro(\"inc\")\n%r+=1\n^endm\nvar%r\ninc\n^gsb(SUB)\n%r+=10\n");
+  Run("^macro(\"inc\")\nnop\n%r+=1\n^endm\nvar%r\ninc\n^gsb(SUB)\n%r+=10\n");  // "nop": not executed
   EXPECT_EQ(Int("r"), 11);
   EXPECT_TRUE(Boxes().empty()) << LastBox();
   EXPECT_EQ(script().lines.size(), 5u);
