@@ -1,4 +1,6 @@
 // Script lines of every kind, the line and label tables, macros and the script sources.
+#include <chrono>
+
 #include "resource/huffman.h"
 #include "script_fixture.h"
 
@@ -171,6 +173,88 @@ TEST_F(LoaderTest, SourcesInOrderAndMissingScript) {
   script().LoadScript("../ONE");
   EXPECT_EQ(script().lines, (std::vector<std::string>{"::START", "^ret", "::END"}));
   EXPECT_EQ(Boxes().size(), 3u);
+}
+
+}  // namespace
+}  // namespace nem::test
+
+namespace nem::test {
+namespace {
+
+// Loading a file that defines macros again: the identical definition is passed over silently,
+// messages of its body included; a different one is refused once and its lines are read once, as
+// ordinary lines.
+TEST_F(LoaderTest, DefinitionsMetAgainOnReload) {
+  WriteScript("DEF", "::START\n^macro(\"q\")\nあ@Xい\n%r+=1\n^endm\n%r=5\n");
+  script().LoadScript("DEF");
+  const std::vector<std::string> first = Boxes();
+  EXPECT_EQ(first, (std::vector<std::string>{"表示文字列が不正です|あ@X"}));
+  const std::vector<std::string> lines(script().lines.begin(), script().lines.end());
+  script().LoadScript("DEF");
+  EXPECT_EQ(Boxes(), first);
+  EXPECT_EQ(script().lines, lines);
+
+  WriteScript("DEF", "::START\n^macro(\"q\")\nあ@Xい\n%r+=2\n^endm\n%r=5\n");
+  script().LoadScript("DEF");
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"表示文字列が不正です|あ@X",
+                                               "マクロ名設定エラー|マクロ名 q は既に使用されています。",
+                                               "表示文字列が不正です|あ@X"}));
+  EXPECT_EQ(SjisToUtf8(std::string(script().lines[1])), "あ@X");
+  EXPECT_EQ(script().lines.size(), 5u);
+  EXPECT_EQ(script().macros["q"], (std::vector<std::string>{Utf8ToSjis("あ@X"), "%r+=1", "^endm"}));
+}
+
+// The check of a definition met again takes time linear in its body: 20,000 refused definitions
+// in a row load at once (a rescan to the end for each took seconds).
+TEST_F(LoaderTest, RefusedDefinitionsLoadInLinearTime) {
+  WriteScript("DEF", "::START\n^macro(\"m\")\n%r+=1\n^endm\n");
+  script().LoadScript("DEF");
+  std::string many = "::START\n";
+  for (int k = 0; k < 20000; ++k) many += "^macro(\"m\")\n";
+  WriteScript("MANY", many);
+  const auto start = std::chrono::steady_clock::now();
+  script().LoadScript("MANY");
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::seconds(2));
+  EXPECT_EQ(Boxes().size(), 20000u);
+  EXPECT_EQ(script().lines.size(), 1u);
+}
+
+// The lines live in one buffer: a million short lines cost a few bytes each beyond their text.
+TEST_F(LoaderTest, LinesAreHeldCompactly) {
+  std::string text = "::START\r\n";
+  for (int k = 0; k < 1000000; ++k) text += "%a=1\r\n";
+  script().LoadScriptText(text, "T");
+  ASSERT_EQ(script().lines.size(), 1000001u);
+  EXPECT_EQ(script().lines[1000000], "%a=1");
+  EXPECT_EQ(std::string(script().lines.c_str(5)), "%a=1");
+  EXPECT_LT(script().lines.HeldBytes(), 1000001u * (5 + 4) * 9 / 8 + 1024);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// A script of more lines than a table holds is refused like a damaged file: six coded bytes that
+// unpack to the largest size the format allows, every byte a CR.
+TEST_F(LoaderTest, ScriptWithTooManyLinesIsRefused) {
+  const uint32_t size = static_cast<uint32_t>(kHuffmanMaxUnpacked);
+  const uint8_t crs[] = {'\r', '\r'};
+  std::vector<uint8_t> coded = HuffmanEncode(crs);  // a tree of one leaf: the size, then two bytes
+  ASSERT_EQ(coded.size(), 6u);
+  for (int k = 0; k < 4; ++k) coded[k] = static_cast<uint8_t>(size >> (8 * k));
+  WriteFile(dir_ / "SCR/START.scr", std::string(coded.begin(), coded.end()));
+  script().macros.clear();
+  script().LoadScript("START");
+  EXPECT_EQ(script().lines, (std::vector<std::string>{"::START", "^ret", "::END"}));
+  EXPECT_EQ(LastBox(),
+            "エラー|「 START 」スクリプトファイルが壊れています。\n行が多すぎます（8388608 行まで）。");
+  EXPECT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(script().line_number, 1);
+
+  // macros the refused script defined are gone with it
+  std::string defining =
+      "::START\r\n^macro(\"gone\")\r\n%a=1\r\n^endm\r\n" + std::string(ScriptLines::kMaxLines, '\n');
+  script().LoadScriptText(defining, "T");
+  EXPECT_FALSE(script().macros.contains("gone"));
+  EXPECT_EQ(script().lines.size(), 3u);
 }
 
 }  // namespace
