@@ -204,20 +204,35 @@ TEST_F(LoaderTest, DefinitionsMetAgainOnReload) {
   EXPECT_EQ(script().macros["q"], (std::vector<std::string>{Utf8ToSjis("あ@X"), "%r+=1", "^endm"}));
 }
 
-// The check of a definition met again takes time linear in its body: 20,000 refused definitions
-// in a row load at once (a rescan to the end for each took seconds).
+// The check of a definition met again takes time linear in its body: a script of refused
+// definitions loads about as fast as the same script without them (reading on to the end for each
+// of them took seconds).
 TEST_F(LoaderTest, RefusedDefinitionsLoadInLinearTime) {
   WriteScript("DEF", "::START\n^macro(\"m\")\n%r+=1\n^endm\n");
   script().LoadScript("DEF");
-  std::string many = "::START\n";
-  for (int k = 0; k < 20000; ++k) many += "^macro(\"m\")\n";
-  WriteScript("MANY", many);
-  const auto start = std::chrono::steady_clock::now();
-  script().LoadScript("MANY");
-  const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(took, std::chrono::seconds(2));
-  EXPECT_EQ(Boxes().size(), 20000u);
-  EXPECT_EQ(script().lines.size(), 1u);
+  std::string refused = "::START\n", plain = "::START\n";
+  for (int k = 0; k < 400; ++k) {
+    refused += "^macro(\"m\")\n";
+    plain += "%a=2\n";
+    for (int n = 0; n < 1000; ++n) {
+      refused += "%a=1\n";
+      plain += "%a=1\n";
+    }
+  }
+  WriteScript("REFUSED", refused);
+  WriteScript("PLAIN", plain);
+  auto load_time = [&](const char* name) {
+    const auto start = std::chrono::steady_clock::now();
+    script().LoadScript(name);
+    return std::chrono::steady_clock::now() - start;
+  };
+  const auto plain_time = load_time("PLAIN");
+  const auto refused_time = load_time("REFUSED");
+  EXPECT_LT(refused_time, plain_time * 10 + std::chrono::milliseconds(100))
+      << std::chrono::duration<double>(refused_time).count() << " s against "
+      << std::chrono::duration<double>(plain_time).count() << " s";
+  EXPECT_EQ(Boxes().size(), 400u);
+  EXPECT_EQ(script().lines.size(), 400001u);
 }
 
 // The lines live in one buffer: a million short lines cost a few bytes each beyond their text.
