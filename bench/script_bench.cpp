@@ -59,6 +59,68 @@ void BM_MillionStatementsInWhileLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_MillionStatementsInWhileLoop)->Unit(benchmark::kMillisecond);
 
+// The self-appending loop: the text doubles until the 65,535-byte cut, then every step appends
+// to a full text. 100,000 steps (50,000 iterations of the assignment and ^endw).
+void BM_SelfAppendingLoop(benchmark::State& state) {
+  Engine engine;
+  const std::string text = "::START\r\nvar$t\r\n$t=\"ab\"\r\n^wh(1<2)\r\n$t+=$t\r\n^endw\r\n::END\r\n";
+  for (auto _ : state) {
+    engine.nem->script.ResetTables();
+    engine.nem->script.LoadScriptText(text, "BENCH", "START");
+    const int steps = engine.nem->script.RunSteps(100000);
+    benchmark::DoNotOptimize(steps);
+    state.counters["steps"] = steps;
+  }
+}
+BENCHMARK(BM_SelfAppendingLoop)->Unit(benchmark::kMillisecond);
+
+// One frame of a loop that never waits, driven as the frame step drives the script: the frame
+// must end after a bounded amount of work whatever the loop does.
+void BM_RunawayLoopFrame(benchmark::State& state) {
+  static const char* const kLoops[] = {
+      // integer statements
+      "var%i\r\n^wh(1<2)\r\n%i+=1\r\n^endw\r\n",
+      // appending to a full text
+      "var$t\r\n$t=\"ab\"\r\n^wh(1<2)\r\n$t+=$t\r\n^endw\r\n",
+      // copying a full text
+      "var$t,$u\r\n$t=\"ab\"\r\n^wh(1<2)\r\n$t+=$t\r\n$u=$t\r\n^endw\r\n",
+      // comparing two full texts
+      "var$t,$u,%i\r\n$t=\"ab\"\r\n^wh(%i<16)\r\n$t+=$t\r\n%i+=1\r\n^endw\r\n$u=$t\r\n"
+      "^wh($t==$u)\r\n^endw\r\n",
+      // skipping a long block
+      "var%i\r\n:top\r\n^if(1>2)\r\n@LONG@^endi\r\n^jp(top)\r\n",
+      // a statement line of 64 KiB
+      "var%i\r\n^wh(1<2)\r\n%i=@EXPR@\r\n^endw\r\n",
+      // entering a section of 65,535 lines, whose local labels are gathered each time
+      "::S\r\n^go(.S)\r\n@LONG@",
+  };
+  std::string text = std::string("::START\r\n") + kLoops[state.range(0)] + "::END\r\n";
+  if (const size_t at = text.find("@LONG@"); at != std::string::npos) {
+    std::string block;
+    for (int k = 0; k < 100000; ++k) block += "%i+=1\r\n";
+    text.replace(at, 6, block);
+  }
+  if (const size_t at = text.find("@EXPR@"); at != std::string::npos) {
+    std::string expression = "1";
+    while (expression.size() < 65000) expression += "+(%i*3)";
+    text.replace(at, 6, expression);
+  }
+  Engine engine;
+  engine.nem->script.ResetTables();
+  engine.nem->script.LoadScriptText(text, "BENCH", "START");
+  for (auto _ : state) {
+    engine.nem->frame_toggle = 0;
+    int steps = 0;
+    do {
+      engine.nem->step_again = 0;
+      engine.nem->script.ScriptStep();
+      ++steps;
+    } while (engine.nem->step_again == 1);
+    state.counters["steps"] = steps;
+  }
+}
+BENCHMARK(BM_RunawayLoopFrame)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

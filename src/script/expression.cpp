@@ -239,12 +239,13 @@ bool ScriptEngine::ReadStringLiteral(ScriptCursor& c, std::string& out) {
   out.clear();
   if (c.peek() != '"' && c.peek() != '\'') return false;
   ++c.p;
-  bool cut = false, closed = false;
+  // A literal without its closing quote ends with the line, silently: a '#' in it ends the
+  // statement line before the loader ever hands it over, and games rely on that reading.
+  bool cut = false;
   while (!c.at_end()) {
     const unsigned char b = c.peek();
     if (b == '"') {
       ++c.p;
-      closed = true;
       break;
     }
     if (b == '\\' && c.peek(1) != 0) ++c.p;  // the next character is taken literally
@@ -257,7 +258,6 @@ bool ScriptEngine::ReadStringLiteral(ScriptCursor& c, std::string& out) {
     c.p += len;
   }
   if (cut) Report("文字列取得エラー", out);
-  if (!closed) Report("文字列取得エラー", Format("文字列が \" で閉じられていません: %s", {out}));
   return true;
 }
 
@@ -404,32 +404,35 @@ bool ScriptEngine::Condition(ScriptCursor& c) {
   if (!c.at_end()) ++c.p;  // the opening parenthesis
   const unsigned char first = c.peek();
   if (first == '$' || first == '"' || first == '\'') {
-    auto operand = [&](std::string& out) {
+    // A variable is compared in place: the comparison costs what it reads, not a copy.
+    auto operand = [&](std::string& literal) -> std::string_view {
+      literal.clear();
       if (c.peek() == '$') {
         ++c.p;
         const std::string name = ReadName(c);
         const VarRecord* record = vars.Find(name);
         if (!record) {
           Report(kDebug, Format("変数%c%sは宣言されていません。", {"$", name}));
-          out.clear();
-        } else {
-          out = record->type == '$' ? record->s : std::string();
+          return {};
         }
-      } else if (!ReadStringLiteral(c, out)) {
-        out.clear();
+        if (record->type != '$') return {};
+        AddWork(record->s.size());
+        return record->s;
       }
+      if (!ReadStringLiteral(c, literal)) literal.clear();
+      return literal;
     };
-    std::string left, right;
-    operand(left);
+    std::string left_literal, right_literal;
+    const std::string_view left = operand(left_literal);
     const int op = ReadOperator(c);
-    operand(right);
+    const std::string_view right = operand(right_literal);
     switch (op) {
       case 20:
         return left == right;
       case 21:
         return left != right;
       case 24:
-        return left < right;  // std::string compares bytes as unsigned char
+        return left < right;  // compared byte by byte as unsigned char
       case 25:
         return left > right;
       default:
@@ -654,20 +657,36 @@ void ScriptEngine::StringAssignment(ScriptCursor& c) {
     Report(kDebug, Format("変数 %s には文字列を代入できません。", {name}));
     return;
   }
-  std::string joined;
-  // The work area bounds the text; operands past it are still read but add nothing.
+  // `+=` appends to the variable in place and `=` builds into a scratch text that is then swapped
+  // in, so an assignment costs what it writes. The work area bounds the text: operands past its
+  // end are still read but add nothing, and one byte past it is kept to know that it was cut.
+  const bool append = op == 0 && record->type == '$';
+  std::string& out = append ? record->s : scratch_text_;
+  if (!append) out.clear();
+  const size_t own_size = record->s.size();  // the variable's text before this assignment
+  const size_t limit = std::max(kWorkArea + 1, append ? own_size : 0);
   auto add = [&](std::string_view piece) {
-    if (joined.size() <= kWorkArea) joined.append(piece.substr(0, kWorkArea + 1 - joined.size()));
+    if (out.size() >= limit) return;
+    piece = piece.substr(0, limit - out.size());
+    AddWork(piece.size());
+    out.append(piece);
   };
+  std::string part;
   while (true) {
     const unsigned char b = c.peek();
-    std::string part;
+    part.clear();
     if (b == '$') {
       ++c.p;
       const std::string source = ReadName(c);
       const VarRecord* from = vars.Find(source);
       if (!from) {
         Report(kDebug, Format("変数%c%sは宣言されていません。", {"$", source}));
+      } else if (from == record && append) {
+        // The variable's own text as it was: the start of what is being appended to. Copied
+        // first, as appending may move the text.
+        const size_t size = std::min(own_size, limit - std::min(limit, out.size()));
+        out.append(out, 0, size);
+        AddWork(size);
       } else if (from->type == '$') {
         add(from->s);
       }
@@ -688,10 +707,18 @@ void ScriptEngine::StringAssignment(ScriptCursor& c) {
     if (c.peek() != '+') break;
     ++c.p;
   }
-  std::string result = op == 0 && record->type == '$' ? record->s + joined : joined;
-  if (result.size() > kWorkArea) result = CutText(result, kWorkArea);
-  record->type = '$';
-  record->s = std::move(result);
+  if (out.size() > kWorkArea) {
+    // Cut on a character boundary. Bytes that are no lead byte end a character, so the boundary
+    // is found from the last of them before the cut: the run of lead bytes after it pairs up.
+    size_t run_start = kWorkArea;
+    while (run_start > 0 && IsLead(static_cast<unsigned char>(out[run_start - 1]))) --run_start;
+    AddWork(kWorkArea - run_start);
+    out.resize((kWorkArea - run_start) % 2 == 0 ? kWorkArea : kWorkArea - 1);
+  }
+  if (!append) {
+    record->s.swap(out);
+    record->type = '$';
+  }
 }
 
 }  // namespace nem

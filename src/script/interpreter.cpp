@@ -17,7 +17,7 @@ constexpr std::string_view kDebug = "デバッグ";
 constexpr std::string_view kScriptError = "スクリプトエラー";
 constexpr size_t kMaxMacroDepth = 256;
 constexpr size_t kMaxPositionName = 31;
-constexpr int kMaxStepsPerFrame = 100000;
+constexpr size_t kMaxCallRecords = 10000;  // jsb and gsb records on the call stack
 
 // Named command numbers; every number not named here is "dummy".
 struct NamedCommand {
@@ -104,7 +104,7 @@ constexpr std::string_view kKeywords[] = {"jp",   "go",  "jsb",  "gsb", "ret",  
                                           "endw", "for", "endf", "do",  "untl", "macro", "endm"};
 
 // The keyword of a `^` line and the length of its text.
-Keyword ReadKeyword(const std::string& line, size_t* length = nullptr) {
+Keyword ReadKeyword(std::string_view line, size_t* length = nullptr) {
   if (line.empty() || line[0] != '^') return kNoKeyword;
   size_t k = 1;
   while (k < line.size() && line[k] >= 'a' && line[k] <= 'z') ++k;
@@ -168,7 +168,7 @@ void ScriptEngine::RegisterCommand(int number, CommandHandler handler) {
 
 // ---- positions and contexts -----------------------------------------------------------------
 
-const std::vector<std::string>& ScriptEngine::CurrentLines() const {
+const ScriptLines& ScriptEngine::CurrentLines() const {
   return macro_stack_.empty() ? lines : *macro_stack_.back().lines;
 }
 
@@ -184,11 +184,10 @@ void ScriptEngine::SetCurrentLineNumber(int line) {
   }
 }
 
-const std::string& ScriptEngine::CurrentLine() const {
-  static const std::string empty;
-  const auto& table = CurrentLines();
+std::string_view ScriptEngine::CurrentLine() const {
+  const ScriptLines& table = CurrentLines();
   const int n = CurrentLineNumber();
-  return n >= 1 && n <= static_cast<int>(table.size()) ? table[n - 1] : empty;
+  return n >= 1 && n <= static_cast<int>(table.size()) ? table[n - 1] : std::string_view("", 0);
 }
 
 void ScriptEngine::ReturnFromMacro() {
@@ -236,6 +235,7 @@ void ScriptEngine::ExecuteStep() {
   // Copy: a command may load another script and replace the table under the line.
   step_line_.assign(CurrentLines()[n - 1]);
   const std::string& line = step_line_;
+  AddWork(kWorkPerStep + line.size() * kWorkPerLineByte);
   if (line.empty()) {
     if (play_mode == 2) nem_.text.AddPendingLineBreak();
     return;
@@ -287,12 +287,13 @@ void ScriptEngine::ScriptStep() {
     if (nem_.app().Ticks() - wait_start >= wait_duration || mode == 4 || mode == 8) wait_state = 0;
   }
   if (wait_state != 0 || halted_) return;
-  // The frame step clears the frame toggle before its first step: count the steps of this frame
-  // and end the frame after very many, so a script looping without end leaves the window alive.
-  if (nem_.frame_toggle == 0) steps_this_frame_ = 0;
+  // The frame step clears the frame toggle before its first step: count the work of this frame
+  // and end the frame once it is large, so a script looping without end leaves the window alive.
+  // The count is of work done, not of time, so a run goes the same way on every machine.
+  if (nem_.frame_toggle == 0) work_this_frame_ = 0;
   nem_.frame_toggle = 1;
   ExecuteStep();
-  if (++steps_this_frame_ >= kMaxStepsPerFrame) nem_.step_again = 0;
+  if (work_this_frame_ >= kFrameWork) nem_.step_again = 0;
 }
 
 // ---- commands and macros --------------------------------------------------------------------
@@ -327,7 +328,9 @@ void ScriptEngine::ExecuteCommand(const std::string& line) {
     Report(kDebug, Format("マクロ %s の呼び出しが深すぎます。", {full}));
     return;
   }
-  macro_stack_.push_back(MacroContext{&macro->second, 0, call_stack.size()});
+  // The nested context starts on the body's line 1, so its first step runs line 2: the first
+  // body line is never executed. Scripts were written against this.
+  macro_stack_.push_back(MacroContext{&macro->second, 1, call_stack.size()});
 }
 
 void ScriptEngine::SelectWindow(const std::string& line) {
@@ -429,9 +432,10 @@ void ScriptEngine::ExecuteTextLine(const std::string& line) {
   std::string speaker;
   int characters = 0;
   std::string print = PrintText(line, speaker, characters);
-  if (play_mode != 2 && macro_stack_.empty()) {
-    const int next = line_number + 1;
-    if (next <= static_cast<int>(lines.size()) && lines[next - 1].empty()) print += "\\f";
+  if (play_mode != 2) {  // an empty line after the text makes it wait for the page, in a macro too
+    const ScriptLines& table = CurrentLines();
+    const int next = CurrentLineNumber() + 1;
+    if (next <= static_cast<int>(table.size()) && table[next - 1].empty()) print += "\\f";
   }
   nem_.text.BeginText(print, speaker, characters);
   wait_state = 128;
@@ -464,11 +468,13 @@ void ScriptEngine::ExecuteChoiceLine(const std::string& line) {
     Report(kDebug, Format("名前ラベルを表示するカレントウィンドウが設定されていません。"));
     return;
   }
+  // A list cut at fifteen choices or without its closing "//" is shown and waited for like any
+  // other; only a list without a single choice has nothing to wait for.
   bool complete = false;
   const std::vector<std::string> choices = ChoiceList(line, complete);
   nem_.text.ShowCurrentWindow();
   nem_.text.BeginChoice(choices);
-  if (complete) wait_state = 32;
+  if (!choices.empty()) wait_state = 32;
   if (nem_.text.text_mode == 8) nem_.text.text_mode = 1;
 }
 
@@ -476,25 +482,29 @@ void ScriptEngine::ExecuteChoiceLine(const std::string& line) {
 
 bool ScriptEngine::SkipBlock(int kind, bool stop_at_branch) {
   const BlockKind& block = kBlocks[kind];
-  const auto& table = CurrentLines();
+  const ScriptLines& table = CurrentLines();
   int depth = 0;
-  for (int n = CurrentLineNumber() + 1; n <= static_cast<int>(table.size()); ++n) {
-    const std::string& line = table[n - 1];
+  const int from = CurrentLineNumber();
+  for (int n = from + 1; n <= static_cast<int>(table.size()); ++n) {
+    const std::string_view line = table[n - 1];
     if (line.empty() || line[0] != '^') continue;
     const Keyword keyword = ReadKeyword(line);
     if (keyword == block.open) {
       ++depth;
     } else if (keyword == block.close) {
       if (depth == 0) {
+        AddWork(static_cast<size_t>(n - from) * kWorkPerLine);
         SetCurrentLineNumber(n);
         return true;
       }
       --depth;
     } else if (depth == 0 && stop_at_branch && (keyword == kElse || keyword == kElif)) {
+      AddWork(static_cast<size_t>(n - from) * kWorkPerLine);
       SetCurrentLineNumber(n);
       return true;
     }
   }
+  AddWork(table.size() * kWorkPerLine);
   Report(kScriptError, Format("%s に対応する %s が見つかりません。", {block.open_text, block.close_text}));
   SetCurrentLineNumber(static_cast<int>(table.size()));
   return false;
@@ -503,10 +513,10 @@ bool ScriptEngine::SkipBlock(int kind, bool stop_at_branch) {
 void ScriptEngine::IfFalse(int if_line) {
   (void)if_line;
   while (SkipBlock(kBlockIf, true)) {
-    const std::string& line = CurrentLine();
+    const std::string_view line = CurrentLine();  // zero-terminated in the line table
     position_label = "^if" + std::to_string(CurrentLineNumber());
     if (ReadKeyword(line) != kElif) return;  // ^else or ^endi: go on after it
-    if (ConditionAt(line.c_str() + std::min<size_t>(5, line.size()))) return;
+    if (ConditionAt(line.data() + std::min<size_t>(5, line.size()))) return;
   }
 }
 
@@ -527,10 +537,11 @@ void ScriptEngine::Switch(const std::string& line) {
       int_value = record->type == '%' ? record->i : 0;
     }
   }
-  const auto& table = CurrentLines();
+  const ScriptLines& table = CurrentLines();
   int depth = 0;
-  for (int n = CurrentLineNumber() + 1; n <= static_cast<int>(table.size()); ++n) {
-    const std::string& candidate = table[n - 1];
+  const int from = CurrentLineNumber();
+  for (int n = from + 1; n <= static_cast<int>(table.size()); ++n) {
+    const std::string_view candidate = table[n - 1];
     if (candidate.empty() || candidate[0] != '^') continue;
     size_t length = 0;
     const Keyword keyword = ReadKeyword(candidate, &length);
@@ -539,7 +550,7 @@ void ScriptEngine::Switch(const std::string& line) {
     } else if (keyword == kEnds && depth > 0) {
       --depth;
     } else if (depth == 0 && keyword == kCase) {
-      ScriptCursor c{candidate.c_str() + std::min(candidate.size(), length + 1)};
+      ScriptCursor c{table.c_str(n - 1) + std::min(candidate.size(), length + 1)};
       bool equal;
       if (is_text) {
         std::string literal;
@@ -550,15 +561,18 @@ void ScriptEngine::Switch(const std::string& line) {
         equal = ReadNumber(c, false, number) && number.i == int_value;
       }
       if (equal) {
+        AddWork(static_cast<size_t>(n - from) * kWorkPerLine);
         SetCurrentLineNumber(n);
         return;
       }
     } else if (depth == 0 && (keyword == kDf || keyword == kEnds)) {
+      AddWork(static_cast<size_t>(n - from) * kWorkPerLine);
       SetCurrentLineNumber(n);
       if (keyword == kEnds) position_label = "^sw" + std::to_string(n);
       return;
     }
   }
+  AddWork(table.size() * kWorkPerLine);
   Report(kScriptError, Format("%s に対応する %s が見つかりません。", {"^sw", "^ends"}));
   SetCurrentLineNumber(static_cast<int>(table.size()));
 }
@@ -571,12 +585,13 @@ void ScriptEngine::WhileEnd(bool is_cont) {
   }
   call_stack.Truncate(record + 1);
   const int wh_line = call_stack[record].i;
-  const auto& table = CurrentLines();
+  const ScriptLines& table = CurrentLines();
   if (wh_line < 1 || wh_line > static_cast<int>(table.size())) {
     call_stack.PopBack();
     return;
   }
-  if (ConditionAt(table[wh_line - 1].c_str() + std::min<size_t>(3, table[wh_line - 1].size()))) {
+  AddWork(table[wh_line - 1].size() * kWorkPerLineByte);
+  if (ConditionAt(table.c_str(wh_line - 1) + std::min<size_t>(3, table[wh_line - 1].size()))) {
     SetCurrentLineNumber(wh_line);
     return;
   }
@@ -587,25 +602,34 @@ void ScriptEngine::WhileEnd(bool is_cont) {
   }
 }
 
-bool ScriptEngine::JumpLocal(std::string_view keyword, std::string_view target, bool cut_stack) {
-  const int line = locals.Find(target);
-  if (line < 0) {
-    Report(kScriptError, Format("%s のジャンプ先ラベル %s は存在しません。", {keyword, target}));
+bool ScriptEngine::CheckLocalTarget(std::string_view keyword, std::string_view target) {
+  // A saved position holds names of at most 31 bytes, so no jump may lead to a longer one.
+  if (target.size() > kMaxPositionName) {
+    Report(kScriptError,
+           Format("%s のジャンプ先 %s の名前が長すぎます（31 バイトまで）。", {keyword, target}));
     return false;
   }
-  position_label = std::string(target);
-  line_number = line;
-  if (cut_stack) {
-    const int gsb = FindLastRecord("gsb");
-    call_stack.Truncate(gsb >= 0 ? gsb + 1 : 1);
+  if (locals.Find(target) < 0) {
+    Report(kScriptError, Format("%s のジャンプ先ラベル %s は存在しません。", {keyword, target}));
+    return false;
   }
   return true;
 }
 
-bool ScriptEngine::JumpScript(std::string_view keyword, std::string_view target) {
+void ScriptEngine::JumpLocal(std::string_view target, bool cut_stack) {
+  position_label = std::string(target);
+  line_number = locals.Find(target);
+  if (cut_stack) {
+    const int gsb = FindLastRecord("gsb");
+    call_stack.Truncate(gsb >= 0 ? gsb + 1 : 1);
+  }
+}
+
+bool ScriptEngine::CheckScriptTarget(std::string_view keyword, std::string_view target, std::string& file,
+                                     std::string& label) {
   const size_t dot = target.find('.');
-  const std::string file(target.substr(0, dot));
-  const std::string label(dot == std::string_view::npos ? std::string_view("START") : target.substr(dot + 1));
+  file.assign(target.substr(0, dot));
+  label.assign(dot == std::string_view::npos ? std::string_view("START") : target.substr(dot + 1));
   if (label.empty() || (dot == std::string_view::npos && file.empty())) {
     Report(kScriptError, Format("%s のジャンプ先指定が間違っています。", {keyword}));
     return false;
@@ -615,30 +639,44 @@ bool ScriptEngine::JumpScript(std::string_view keyword, std::string_view target)
            Format("%s のジャンプ先 %s の名前が長すぎます（31 バイトまで）。", {keyword, target}));
     return false;
   }
-  if (file.empty()) {  // .label: a section of the loaded script
-    const int line = sections.Find(label);
-    if (line < 0) {
-      Report(kScriptError, Format("「 %s 」ラベルは存在しません。", {label}));
-      return false;
-    }
-    line_number = line;
-    BuildLocalLabels(line + 1);
-    section_label = label;
-    position_label.clear();
-    return true;
+  if (file.empty() && sections.Find(label) < 0) {
+    Report(kScriptError, Format("「 %s 」ラベルは存在しません。", {label}));
+    return false;
   }
-  LoadScript(file, label);
   return true;
 }
 
-void ScriptEngine::Return() {
-  int record = -1;
-  for (size_t k = call_stack.size(); k-- > 0;) {
-    if (call_stack[k].name == "jsb" || call_stack[k].name == "gsb") {
-      record = static_cast<int>(k);
-      break;
-    }
+void ScriptEngine::JumpScript(const std::string& file, const std::string& label) {
+  if (file.empty()) {  // .label: a section of the loaded script
+    line_number = sections.Find(label);
+    BuildLocalLabels(line_number + 1);
+    section_label = label;
+    position_label.clear();
+    return;
   }
+  LoadScript(file, label);
+}
+
+bool ScriptEngine::CallAllowed() {
+  // The table holds a top record, so below the limit in size it is below it in calls too.
+  if (call_stack.size() < kMaxCallRecords) return true;
+  size_t calls = 0;
+  for (const VarRecord& record : call_stack) calls += record.name == "jsb" || record.name == "gsb";
+  AddWork(call_stack.size());
+  if (calls < kMaxCallRecords) return true;
+  Report(kScriptError, Format("呼び出しが深すぎます。"));
+  return false;
+}
+
+int ScriptEngine::FindLastCall() const {
+  for (size_t k = call_stack.size(); k-- > 0;) {
+    if (call_stack[k].name == "jsb" || call_stack[k].name == "gsb") return static_cast<int>(k);
+  }
+  return -1;
+}
+
+void ScriptEngine::Return() {
+  int record = FindLastCall();
   if (record < 0 || !call_stack[record].table) {
     Report(kDebug,
            Format("^gsb / ^jsb のない ^ret が発行されました。\n        スクリプトの実行を終了します。"));
@@ -646,22 +684,22 @@ void ScriptEngine::Return() {
     nem_.step_again = 0;
     return;
   }
+  LeaveMacros();  // the return moves the root position
+  record = FindLastCall();
+  if (record < 0) return;
   VarRecord saved = std::move(call_stack[record]);
   call_stack.Truncate(record);
   const VarTable& fields = *saved.table;
   auto text = [&](size_t k) { return k < fields.size() ? fields[k].s : std::string(); };
   auto number = [&](size_t k) { return k < fields.size() ? fields[k].i : 0; };
+  // Saved line numbers may come from a saved game: they are held to the table as a restored
+  // position is.
   if (saved.name == "jsb") {
     position_label.clear();
-    line_number = number(1);
+    line_number = std::clamp(number(1), 0, static_cast<int>(lines.size()));
     return;
   }
-  const std::string file = text(0), label = text(1), position = text(3);
-  const int line = number(2);
-  LoadScript(file, label);
-  script_name = file;
-  position_label = position;
-  line_number = line;
+  RestorePosition(text(0), text(1), text(3), number(2));
 }
 
 void ScriptEngine::ExecuteKeyword(const std::string& line) {
@@ -674,8 +712,8 @@ void ScriptEngine::ExecuteKeyword(const std::string& line) {
   const char* after = line.c_str() + length;  // from the opening character
   const int here = CurrentLineNumber();
   if (keyword <= kRet) {
-    // Jumps move the root position: running macros end first.
-    LeaveMacros();
+    // Jumps move the root position: running macros end once the jump is sure to be made. A jump
+    // that fails goes on with the next line, in a macro as at the root.
     std::string target = TargetText(line, length);
     if (!target.empty() && target[0] == '$') {
       const VarRecord* record = vars.Find(std::string_view(target).substr(1));
@@ -683,21 +721,31 @@ void ScriptEngine::ExecuteKeyword(const std::string& line) {
       if (!target.empty() && target.back() == ')') target.pop_back();
     }
     const std::string_view name = std::string_view(line).substr(0, length);
+    std::string file, label;
     switch (keyword) {
       case kJp:
-        JumpLocal(name, target, true);
+        if (!CheckLocalTarget(name, target)) break;
+        LeaveMacros();
+        JumpLocal(target, true);
         break;
       case kJsb: {
+        if (!CheckLocalTarget(name, target) || !CallAllowed()) break;
+        LeaveMacros();
         VarRecord& record = call_stack.Add('*', "jsb");
         record.table->Add('$', "label").s = section_label;
         record.table->Add('%', "line").i = line_number;
-        if (!JumpLocal(name, target, false)) call_stack.PopBack();  // no call took place
+        JumpLocal(target, false);
         break;
       }
       case kGo:
-        if (JumpScript(name, target)) CutCallStackToTop();
+        if (!CheckScriptTarget(name, target, file, label)) break;
+        LeaveMacros();
+        JumpScript(file, label);
+        CutCallStackToTop();
         break;
       case kGsb: {
+        if (!CheckScriptTarget(name, target, file, label) || !CallAllowed()) break;
+        LeaveMacros();
         VarRecord record;
         record.name = "gsb";
         record.type = '*';
@@ -706,10 +754,9 @@ void ScriptEngine::ExecuteKeyword(const std::string& line) {
         record.table->Add('$', "label").s = section_label;
         record.table->Add('%', "line").i = line_number;
         record.table->Add('$', "position").s = position_label;
-        const size_t depth = call_stack.size();
         VarRecord& pushed = call_stack.Add('*', "gsb");
         pushed = std::move(record);
-        if (!JumpScript(name, target)) call_stack.Truncate(depth);
+        JumpScript(file, label);
         break;
       }
       default:

@@ -86,6 +86,7 @@ void ScriptEngine::SetCaption(std::string caption) {
 }
 
 void ScriptEngine::Report(std::string_view caption_utf8, std::string_view text_sjis) {
+  if (quiet_) return;
   nem_.MessageBox(Sjis(caption_utf8), text_sjis, platform::BoxButtons::kOk, platform::BoxIcon::kWarning);
 }
 

@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "script/script_lines.h"
 #include "script/script_tokens.h"
 #include "script/var_table.h"
 
@@ -81,9 +82,9 @@ class ScriptEngine {
 
   // Tables. `vars` starts with reg, dbg, bgm; `call_stack` with top.
   VarTable vars, constants, globals, call_stack{false};
-  std::vector<std::string> lines;  // line n is lines[n - 1]
+  ScriptLines lines;  // line n is lines[n - 1]
   LabelTable sections, locals;
-  std::unordered_map<std::string, std::vector<std::string>> macros;
+  std::unordered_map<std::string, ScriptLines> macros;
   std::vector<std::string> macro_order;
 
   // Argument buffers filled for commands numbered 128 and above, and the statement text after
@@ -167,25 +168,31 @@ class ScriptEngine {
 
  private:
   struct MacroContext {
-    const std::vector<std::string>* lines;
+    const ScriptLines* lines;
     int line;
     size_t stack_depth;
   };
 
   // loading
-  void BuildTables(std::string_view text);
+  // false when the lines cannot be held (the tables are then left empty).
+  bool BuildTables(std::string_view text);
   void BuildLocalLabels(int from_line);
   bool ReadScriptLine(std::string_view text, size_t& pos, std::string& out);
   void ReadStatementLine(std::string_view text, size_t& pos, std::string& out);
   void ReadChoiceLine(std::string_view text, size_t& pos, std::string& out);
   void ReadTextLine(std::string_view text, size_t& pos, std::string& out);
   void DefineMacro(std::string_view line, std::string_view text, size_t& pos);
-  std::string ReadScriptSource(std::string_view name);
+  // Whether the definition at `pos` has the body `body` line for line; `pos` goes past it.
+  bool SameMacroBody(const ScriptLines& body, std::string_view text, size_t& pos);
+  // Counts a line of the load in progress; false once the load holds too many.
+  bool CountLoadLine();
+  std::vector<uint8_t> ReadScriptSource(std::string_view name);
 
   // interpreter
-  const std::string& CurrentLine() const;
+  // The current line; its text is zero-terminated in the line table.
+  std::string_view CurrentLine() const;
   int CurrentLineNumber() const;
-  const std::vector<std::string>& CurrentLines() const;
+  const ScriptLines& CurrentLines() const;
   void SetCurrentLineNumber(int line);
   void ExecuteKeyword(const std::string& line);
   void ExecuteCommand(const std::string& line);
@@ -195,8 +202,15 @@ class ScriptEngine {
   bool SkipBlock(int kind, bool stop_at_branch);
   void LeaveMacros();
   void ReturnFromMacro();
-  bool JumpLocal(std::string_view keyword, std::string_view target, bool cut_stack);
-  bool JumpScript(std::string_view keyword, std::string_view target);
+  // The checks of a jump target (with their messages), then the jump itself.
+  bool CheckLocalTarget(std::string_view keyword, std::string_view target);
+  void JumpLocal(std::string_view target, bool cut_stack);
+  bool CheckScriptTarget(std::string_view keyword, std::string_view target, std::string& file,
+                         std::string& label);
+  void JumpScript(const std::string& file, const std::string& label);
+  // Whether one more jsb or gsb record fits on the call stack (a message when not).
+  bool CallAllowed();
+  int FindLastCall() const;
   void Return();
   int FindLastRecord(std::string_view name) const;
   void IfFalse(int if_line);
@@ -233,10 +247,23 @@ class ScriptEngine {
   std::array<CommandHandler, kCommandCount> handlers_{};
   std::vector<MacroContext> macro_stack_;
   std::unordered_set<std::string> macros_this_load_;  // macros met by the load in progress
+  std::vector<std::string> macros_created_this_load_;
+  size_t load_lines_ = 0;      // lines read by the load in progress, macro bodies included
+  bool load_refused_ = false;  // the load in progress has more lines than a table holds
+  bool quiet_ = false;         // Report shows nothing while a text is read only to compare it
   std::string caption_;
-  std::string step_line_;  // the line being executed (a load may replace the table under it)
+  std::string step_line_;     // the line being executed (a load may replace the table under it)
+  std::string scratch_text_;  // where a string assignment with `=` builds its text
   bool halted_ = false;
-  int steps_this_frame_ = 0;
+  // Script work of the current frame, in units of roughly a nanosecond of this machine's time:
+  // a frame ends once it has done kFrameWork of it, whatever the script does.
+  static constexpr size_t kFrameWork = 10'000'000;
+  static constexpr size_t kWorkPerStep = 48;     // a step's own cost
+  static constexpr size_t kWorkPerLineByte = 8;  // reading a byte of the executed line
+  static constexpr size_t kWorkPerLine = 4;      // a line passed over by a skip or a label scan
+  static constexpr size_t kWorkPerLoadedByte = 4;
+  size_t work_this_frame_ = 0;
+  void AddWork(size_t units) { work_this_frame_ += units; }
   friend struct ScriptCommands;
 };
 

@@ -255,6 +255,28 @@ void ScriptEngine::ReadTextLine(std::string_view text, size_t& pos, std::string&
 
 // ---- macros ---------------------------------------------------------------------------------
 
+bool ScriptEngine::CountLoadLine() {
+  if (++load_lines_ > ScriptLines::kMaxLines) load_refused_ = true;
+  return !load_refused_;
+}
+
+bool ScriptEngine::SameMacroBody(const ScriptLines& body, std::string_view text, size_t& pos) {
+  // Read quietly: a body that differs is read again as ordinary lines, and its messages belong
+  // to that reading. The first line that differs ends the comparison.
+  quiet_ = true;
+  std::string line;
+  bool same = true;
+  for (size_t k = 0; k < body.size() && same; ++k) {
+    same = ReadScriptLine(text, pos, line) && body[k] == line;
+  }
+  // A body that ran to the end of its script without ^endm matches only the same ending.
+  if (same && (body.empty() || !StartsWith(body[body.size() - 1], "^endm"))) {
+    same = !ReadScriptLine(text, pos, line);
+  }
+  quiet_ = false;
+  return same;
+}
+
 void ScriptEngine::DefineMacro(std::string_view line, std::string_view text, size_t& pos) {
   std::string name;
   for (size_t k = 8; k < line.size() && line[k] != '"' && line[k] != ')'; ++k) name.push_back(line[k]);
@@ -268,22 +290,12 @@ void ScriptEngine::DefineMacro(std::string_view line, std::string_view text, siz
     Report("マクロ名設定エラー", Format("マクロ名にキーワード %s は使用できません。", {name}));
     return;
   }
-  auto read_body = [&](size_t& at) {
-    std::vector<std::string> body;
-    std::string body_line;
-    while (ReadScriptLine(text, at, body_line)) {
-      const bool end = StartsWith(body_line, "^endm");
-      body.push_back(body_line);
-      if (end) break;
-    }
-    return body;
-  };
   if (auto existing = macros.find(name); existing != macros.end()) {
     // A script read again (the return of ^gsb, a restored game, the title) meets its own macros
     // once more. The same definition from an earlier load is passed over whole, so the script
     // keeps the line numbers its saved positions and call records refer to.
     size_t after = pos;
-    if (!macros_this_load_.contains(name) && read_body(after) == existing->second) {
+    if (!macros_this_load_.contains(name) && SameMacroBody(existing->second, text, after)) {
       macros_this_load_.insert(name);
       pos = after;
       return;
@@ -291,85 +303,121 @@ void ScriptEngine::DefineMacro(std::string_view line, std::string_view text, siz
     Report("マクロ名設定エラー", Format("マクロ名 %s は既に使用されています。", {name}));
     return;
   }
-  macros[name] = read_body(pos);
+  ScriptLines& body = macros[name];
   macro_order.push_back(name);
   macros_this_load_.insert(name);
+  macros_created_this_load_.push_back(name);
+  std::string body_line;
+  while (ReadScriptLine(text, pos, body_line)) {
+    if (!CountLoadLine() || !body.push_back(body_line)) {
+      load_refused_ = true;
+      return;
+    }
+    if (StartsWith(body_line, "^endm")) break;
+  }
+  body.Trim();
 }
 
 // ---- loading --------------------------------------------------------------------------------
 
-std::string ScriptEngine::ReadScriptSource(std::string_view name) {
+std::vector<uint8_t> ScriptEngine::ReadScriptSource(std::string_view name) {
   Resources& res = nem_.resources;
-  auto plain = [](const std::vector<uint8_t>& bytes) {
-    std::string text(bytes.begin(), bytes.end());
-    if (const size_t zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
-    return text;
-  };
-  auto decode = [&](const std::vector<uint8_t>& coded) -> std::optional<std::string> {
+  auto builtin = [] { return std::vector<uint8_t>(kBuiltinScript.begin(), kBuiltinScript.end()); };
+  auto decode = [&](const std::vector<uint8_t>& coded) {
     auto decoded = HuffmanDecodeAll(coded);
     if (!decoded) {
       Report("エラー", Format("「 %s 」スクリプトファイルが壊れています。\n%s", {name, *&decoded.error()}));
-      return std::nullopt;
+      return builtin();
     }
-    return plain(*decoded);
+    return std::move(*decoded);
   };
   const std::string& game = res.game_folder();
   auto txt = res.SafeJoin(game + "txt", std::string(name) + ".TXT");
   if (!txt) {
     Report("エラー", txt.error());
-    return std::string(kBuiltinScript);
+    return builtin();
   }
-  if (auto bytes = res.ReadLoose(*txt)) return plain(*bytes);
+  if (auto bytes = res.ReadLoose(*txt)) return std::move(*bytes);
   if (auto scr = res.SafeJoin(game + "SCR", std::string(name) + ".scr")) {
-    if (auto bytes = res.ReadLoose(*scr)) return decode(*bytes).value_or(std::string(kBuiltinScript));
+    if (auto bytes = res.ReadLoose(*scr)) return decode(*bytes);
   }
-  if (auto bytes = res.ReadMember(kArcScr, std::string(name) + ".SCR")) {
-    return decode(*bytes).value_or(std::string(kBuiltinScript));
-  }
+  if (auto bytes = res.ReadMember(kArcScr, std::string(name) + ".SCR")) return decode(*bytes);
   Report("エラー", Format("「 %s 」スクリプトファイルは存在しません。", {name}));
-  return std::string(kBuiltinScript);
+  return builtin();
 }
 
 void ScriptEngine::LoadScript(std::string_view name, std::string_view label) {
-  const std::string text = ReadScriptSource(name);
-  LoadScriptText(text, name, label);
+  const std::vector<uint8_t> bytes = ReadScriptSource(name);
+  LoadScriptText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), name, label);
 }
 
-void ScriptEngine::BuildTables(std::string_view text) {
+bool ScriptEngine::BuildTables(std::string_view text) {
   lines.clear();
   sections.Clear();
   locals.Clear();
   macros_this_load_.clear();
+  macros_created_this_load_.clear();
+  load_lines_ = 0;
+  load_refused_ = false;
   size_t pos = 0;
   std::string line;
   while (ReadScriptLine(text, pos, line)) {
     if (StartsWith(line, "^macro")) {
       DefineMacro(line, text, pos);
+      if (load_refused_) break;
       continue;
     }
-    lines.push_back(line);
+    if (!CountLoadLine() || !lines.push_back(line)) {
+      load_refused_ = true;
+      break;
+    }
     if (StartsWith(line, "::"))
       sections.Add(std::string_view(line).substr(2), static_cast<int>(lines.size()));
     if (line == "::END") break;
   }
+  if (load_refused_) {
+    // Nothing of the refused script stays: no lines, no labels, none of its macros.
+    lines = ScriptLines{};
+    sections.Clear();
+    for (const std::string& name : macros_created_this_load_) {
+      macros.erase(name);
+      std::erase(macro_order, name);
+    }
+    macros_created_this_load_.clear();
+    macros_this_load_.clear();
+    return false;
+  }
+  lines.Trim();
+  return true;
 }
 
 void ScriptEngine::BuildLocalLabels(int from_line) {
   locals.Clear();
   const int last = std::min<int>(kLastLocalLine, static_cast<int>(lines.size()));
-  for (int n = std::max(from_line, 1); n <= last; ++n) {
-    const std::string& line = lines[n - 1];
+  const int first = std::max(from_line, 1);
+  int n = first;
+  for (; n <= last; ++n) {
+    const std::string_view line = lines[n - 1];
     if (StartsWith(line, "::")) break;
-    if (!line.empty() && line[0] == ':') locals.Add(std::string_view(line).substr(1), n);
+    if (!line.empty() && line[0] == ':') locals.Add(line.substr(1), n);
   }
+  AddWork(static_cast<size_t>(std::max(n - first, 0)) * kWorkPerLine);
 }
 
 void ScriptEngine::LoadScriptText(std::string_view text, std::string_view name, std::string_view label) {
   if (const size_t zero = text.find('\0'); zero != std::string_view::npos) text = text.substr(0, zero);
+  AddWork(text.size() * kWorkPerLoadedByte);
   std::string wanted(label.empty() ? "START" : label);
-  BuildTables(text);
-  int label_line = sections.Find(wanted);
-  if (label_line < 0) {
+  int label_line = -1;
+  if (!BuildTables(text)) {
+    // More lines than any game has: refused like a damaged script file.
+    Report("エラー",
+           Format("「 %s 」スクリプトファイルが壊れています。\n%s",
+                  {name, Format("行が多すぎます（%d 行まで）。", {std::to_string(ScriptLines::kMaxLines)})}));
+    BuildTables(kBuiltinScript);
+    wanted = "START";
+    label_line = sections.Find(wanted);
+  } else if (label_line = sections.Find(wanted); label_line < 0) {
     Report("エラー",
            Format("「 %s 」ラベルは存在しません。\n「 %s 」ファイルを無効化します。", {wanted, name}));
     BuildTables(kBuiltinScript);

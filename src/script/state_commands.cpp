@@ -183,7 +183,10 @@ void Global(CNemBase& nem) {
   ScriptCursor c{s.command_text.c_str()};
   if (c.peek() == '(') ++c.p;
   const char type = static_cast<char>(c.peek());
-  if (!c.at_end()) ++c.p;
+  // A missing type character leaves the name whole (global(flag,1) names "flag"); any other
+  // character in its place is passed over.
+  const bool name_char = IsLead(c.peek()) || IsAsciiNameChar(c.peek());
+  if (!c.at_end() && !name_char) ++c.p;
   const std::string name = s.ReadName(c);
   if (type != '%' && type != '!' && type != '$') {
     s.Report(kDebug, s.Format("グローバル変数%sの宣言に型識別子がありません。", {name}));

@@ -34,12 +34,17 @@ class TextSystem {
   // Back to the title: the read-text display flag becomes 1.
   void ResetForTitle() {}
   // The interpreter's calls (script engine): the current message window, story text and choices.
-  bool HasCurrentWindow() const { return false; }
+  bool HasCurrentWindow() const { return has_current_window; }
   void SelectWindow(int number) {}
   void ShowCurrentWindow() {}       // shown first when hidden
   // A story line for the printer: the text with its escapes, the speaker, double-byte count.
-  void BeginText(const std::string& text, const std::string& speaker, int characters) {}
-  void BeginChoice(const std::vector<std::string>& choices) {}
+  void BeginText(const std::string& text, const std::string& speaker, int characters) { last_text = text; }
+  void BeginChoice(const std::vector<std::string>& choices) { last_choices = choices; }
+  // Until the windows exist: whether a window counts as current (tests set it), and the last
+  // story text and choices handed over.
+  bool has_current_window = false;
+  std::string last_text;
+  std::vector<std::string> last_choices;
   void AddPendingLineBreak() {}     // an empty script line in play mode 2
   void MarkRead() {}                // the read-text mark of the current script position
   void ClearBacklog() {}

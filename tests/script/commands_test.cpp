@@ -198,3 +198,17 @@ TEST_F(CommandsTest, BacktitleLoadsTheTitleScript) {
 
 }  // namespace
 }  // namespace nem::test
+
+namespace nem::test {
+namespace {
+
+// Without its type character the message names the variable whole.
+TEST_F(CommandsTest, GlobalWithoutTypeNamesTheWholeVariable) {
+  Run("global(flag,1)\n");
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"デバッグ|グローバル変数flagの宣言に型識別子がありません。"}));
+  EXPECT_EQ(script().globals.Find("flag"), nullptr);
+  EXPECT_EQ(script().globals.Find("lag"), nullptr);
+}
+
+}  // namespace
+}  // namespace nem::test

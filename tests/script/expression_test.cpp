@@ -177,3 +177,65 @@ TEST_F(ExpressionTest, StringAssignment) {
 
 }  // namespace
 }  // namespace nem::test
+
+namespace nem::test {
+namespace {
+
+// A literal without its closing quote ends with the line, without a message: a '#' ends a
+// statement line before the literal is read, and games ran silently that way.
+TEST_F(ExpressionTest, UnclosedLiteralEndsSilentlyAtTheLineEnd) {
+  Run("var$s\ntitle(\"Game #1\")\n$s=\"ab #c\"\n");
+  EXPECT_EQ(script().title_text, "Game");
+  EXPECT_EQ(Text("s"), "ab");
+  EXPECT_TRUE(Boxes().empty()) << LastBox();
+}
+
+// The cut of a text longer than the work area as the plain reading from the start makes it: the
+// longest start of at most 65,535 bytes that ends between two characters.
+std::string CutFromTheStart(const std::string& s) {
+  if (s.size() <= 65535) return s;
+  size_t k = 0;
+  while (k < s.size()) {
+    const size_t len = script_tokens::IsLead(static_cast<unsigned char>(s[k])) ? 2 : 1;
+    if (k + len > 65535) break;
+    k += len;
+  }
+  return s.substr(0, k);
+}
+
+// Appending in place gives the texts that joining and cutting would: the variable's own text is
+// read as it was before the statement, and the cut falls between characters.
+TEST_F(ExpressionTest, SelfAppendingKeepsTheJoinedText) {
+  using Apply = std::string (*)(const std::string&);
+  struct Case {
+    const char* start;      // UTF-8
+    const char* statement;  // UTF-8, run `times` times
+    Apply spelled_out;      // the same on the old text, before the cut
+    int times;
+  };
+  const Apply twice = [](const std::string& t) { return t + t; };
+  const Case cases[] = {
+      {"ab", "$t+=$t+$t", [](const std::string& t) { return t + t + t; }, 1},
+      {"ab", "$t=$t+\"x\"", [](const std::string& t) { return t + "x"; }, 1},
+      {"ab", "$t=\"x\"+$t+$t", [](const std::string& t) { return "x" + t + t; }, 2},
+      {"ab", "$t+=$t", twice, 17},
+      {"aあ", "$t+=$t", twice, 17},
+      {"＝", "$t+=$t", twice, 17},  // lead bytes only: 0x81 0x81
+      {"a＝", "$t+=$t", twice, 17},
+      {"＝a", "$t+=$t+\"b\"", [](const std::string& t) { return t + t + "b"; }, 17},
+      {"ab", "$t+=\"＝\"+$t", [](const std::string& t) { return t + Utf8ToSjis("＝") + t; }, 17},
+  };
+  for (const Case& c : cases) {
+    Run("var$t\n$t=\"" + std::string(c.start) + "\"\n");
+    std::string want = Utf8ToSjis(c.start);
+    for (int k = 0; k < c.times; ++k) {
+      script().ExecuteStatement(Utf8ToSjis(c.statement));
+      want = CutFromTheStart(c.spelled_out(want));
+      ASSERT_EQ(script().vars.Find("t")->s, want) << c.start << " " << c.statement << " #" << k;
+    }
+  }
+  EXPECT_TRUE(Boxes().empty()) << LastBox();
+}
+
+}  // namespace
+}  // namespace nem::test

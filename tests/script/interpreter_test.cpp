@@ -110,10 +110,12 @@ TEST_F(InterpreterTest, BadJumpsReportAndGoOn) {
   EXPECT_EQ(Boxes()[Boxes().size() - 2], "スクリプトエラー|^wh のない ^endw が発行されました。");
 }
 
+// A call runs the body from its second line: the first body line is never executed. So "addtwo"
+// adds one, "nest" calls it once, and the body returns to the caller's next line at ^endm.
 TEST_F(InterpreterTest, MacrosReturnAtTheirEnd) {
   Run("^macro(\"addtwo\")\n%r+=1\n%r+=1\n^endm\n^macro(\"nest\")\naddtwo\naddtwo\n^endm\nvar%"
       "r\nnest\naddtwo\n%r*=10\n");
-  EXPECT_EQ(Int("r"), 60);
+  EXPECT_EQ(Int("r"), 20);
   EXPECT_EQ(script().MacroDepth(), 0u);
   EXPECT_TRUE(Boxes().empty()) << LastBox();
 }
@@ -126,7 +128,7 @@ TEST_F(InterpreterTest, JumpsInsideMacrosLeaveThem) {
 }
 
 TEST_F(InterpreterTest, RecursiveMacroIsStopped) {
-  Run("^macro(\"loop\")\nloop\n^endm\nvar%r\nloop\n%r=1\n", 2000);
+  Run("^macro(\"loop\")\nnop\nloop\n^endm\nvar%r\nloop\n%r=1\n", 2000);  // "nop": not executed
   EXPECT_EQ(Int("r"), 1);
   EXPECT_EQ(LastBox(), "デバッグ|マクロ loop の呼び出しが深すぎます。");
 }
@@ -247,6 +249,179 @@ TEST_F(InterpreterTest, ChoiceLists) {
   EXPECT_FALSE(complete);  // the list stops at fifteen without waiting
   ScriptEngine::ChoiceList(Utf8ToSjis("/あ/い"), complete);
   EXPECT_FALSE(complete);
+}
+
+}  // namespace
+}  // namespace nem::test
+
+namespace nem::test {
+namespace {
+
+// Endless recursion through ^jsb or ^gsb stops at 10,000 call records: the call that does not fit
+// shows its message, is not made, and the script goes on with the next line.
+TEST_F(InterpreterTest, CallStackDepthIsBounded) {
+  const char* const scripts[] = {
+      "var%r\n:l\n%r+=1\n^jsb(l)\n%r=-1\n",
+      "var%r\n::L\n%r+=1\n^gsb(.L)\n%r=-1\n",
+  };
+  for (const char* text : scripts) {
+    const size_t before = Boxes().size();
+    Run(text, 40000);
+    EXPECT_EQ(Int("r"), -1) << text;
+    EXPECT_EQ(script().call_stack.size(), 10001u) << text;  // top and 10,000 calls
+    EXPECT_EQ(Boxes().size(), before + 1) << text;
+    EXPECT_EQ(LastBox(), "スクリプトエラー|呼び出しが深すぎます。") << text;
+    EXPECT_TRUE(script().Halted()) << text;
+  }
+}
+
+// A jump that cannot be made inside a macro goes on with the macro's next line, as it would at the
+// root; the body then returns at its ^endm.
+TEST_F(InterpreterTest, FailedJumpsInsideMacrosGoOnInTheMacro) {
+  const char* const jumps[] = {
+      "^jp(nowhere)",    "^jsb(nowhere)",    "^go()",
+      "^go(.NOSECTION)", "^gsb(.NOSECTION)", "^jsb(A2345678901234567890123456789012)"};
+  int n = 0;
+  for (const char* jump : jumps) {
+    const size_t before = Boxes().size();
+    const std::string name = "m" + std::to_string(n++);  // macros outlive a load: one name each
+    Run("^macro(\"" + name + "\")\nnop\n" + jump + "\n%r+=1\n^endm\nvar%r\n" + name + "\n%r+=10\n");
+    EXPECT_EQ(Int("r"), 11) << jump;
+    EXPECT_EQ(Boxes().size(), before + 1) << jump;
+    EXPECT_EQ(script().MacroDepth(), 0u) << jump;
+    EXPECT_EQ(script().call_stack.size(), 1u) << jump;
+  }
+}
+
+// A saved position holds names of at most 31 bytes: local jumps refuse longer names too, even to a
+// label that exists.
+TEST_F(InterpreterTest, LocalJumpNamesOverThirtyOneBytesAreRefused) {
+  const std::string name = "A2345678901234567890123456789012";  // 32 bytes
+  for (const char* keyword : {"jp", "jsb"}) {
+    Run("var%r\n^" + std::string(keyword) + "(" + name + ")\n%r=1\nwait(1)\n:" + name + "\n%r=2\n");
+    EXPECT_EQ(Int("r"), 1) << keyword;
+    EXPECT_EQ(LastBox(), "スクリプトエラー|^" + std::string(keyword) + " のジャンプ先 " + name +
+                             " の名前が長すぎます（31 バイトまで）。");
+    EXPECT_EQ(script().call_stack.size(), 1u) << keyword;
+  }
+  Run("var%r\n^jp(A234567890123456789012345678901)\n%r=1\n:A234567890123456789012345678901\n%r+=2\n");
+  EXPECT_EQ(Int("r"), 2);  // 31 bytes are fine
+}
+
+// A story line waits for the page when an empty line follows it, in a macro body as at the root.
+TEST_F(InterpreterTest, TextBeforeAnEmptyLineWaitsForThePage) {
+  struct Case {
+    const char* script;
+    const char* handed;
+  };
+  const Case cases[] = {
+      {"こんにちは\n\n%r=1\n", "こんにちは\\f"},
+      {"こんにちは\n%r=1\n", "こんにちは"},
+      {"^macro(\"say\")\nnop\nこんにちは\n\n^endm\nsay\n%r=1\n", "こんにちは\\f"},
+      {"^macro(\"say2\")\nnop\nこんにちは\n^endm\nsay2\n\n%r=1\n", "こんにちは"},
+  };
+  for (const Case& c : cases) {
+    nem().text.has_current_window = true;
+    nem().text.last_text.clear();
+    Run(std::string("var%r\n") + c.script);
+    EXPECT_EQ(script().wait_state, 128u) << c.script;
+    EXPECT_EQ(SjisToUtf8(nem().text.last_text), c.handed) << c.script;
+    EXPECT_EQ(Int("r"), 0) << c.script;
+  }
+}
+
+// A choice list waits for the player whether it was cut at fifteen choices or never closed; a list
+// without a single choice has nothing to wait for.
+TEST_F(InterpreterTest, EveryChoiceListWaits) {
+  std::string sixteen = "/";
+  for (int k = 0; k < 16; ++k) sixteen += "あ/";
+  struct Case {
+    std::string line;
+    size_t choices;
+    uint32_t wait;
+  };
+  const Case cases[] = {
+      {"/はい/いいえ//", 2, 32},
+      {sixteen + "/", 15, 32},
+      {"/はい/いいえ/", 2, 32},  // the last line: the list runs to the end of the script
+      {"///", 0, 0},
+  };
+  for (const Case& c : cases) {
+    nem().text.has_current_window = true;
+    nem().text.last_choices = {"stale"};
+    Run("var%r\n" + c.line + "\n");
+    EXPECT_EQ(script().wait_state, c.wait) << c.line;
+    EXPECT_EQ(nem().text.last_choices.size(), c.choices) << c.line;
+    EXPECT_EQ(nem().step_again, 0) << c.line;
+  }
+  EXPECT_EQ(Boxes(),
+            (std::vector<std::string>{"デバッグ|選択肢の終わり // が見つかりません。"}));  // the loader's
+}
+
+// Call records come back from saved games: a line number outside the table is held to it as a
+// restored position is, never used to index the table.
+TEST_F(InterpreterTest, ReturnHoldsSavedLinesToTheTable) {
+  struct Case {
+    const char* kind;
+    int32_t line;
+    bool halted;
+  };
+  const Case cases[] = {
+      {"jsb", -50, false}, {"jsb", 1000000, true}, {"gsb", -7, false}, {"gsb", 1000000, true}};
+  for (const Case& c : cases) {
+    Run("var%r\nwait(1)\n%r+=1\n^ret\n");
+    ASSERT_EQ(script().wait_state, 2u);
+    VarRecord& record = script().call_stack.Add('*', c.kind);
+    if (std::string_view(c.kind) == "gsb") {
+      record.table->Add('$', "script").s = "TEST";
+      record.table->Add('$', "label").s = "START";
+      record.table->Add('%', "line").i = c.line;
+      record.table->Add('$', "position").s = "";
+    } else {
+      record.table->Add('$', "label").s = "START";
+      record.table->Add('%', "line").i = c.line;
+    }
+    script().wait_state = 0;
+    Continue(20);
+    EXPECT_EQ(script().Halted(), c.halted) << c.kind << " " << c.line;
+    if (!c.halted) {  // from the top again: up to the wait
+      EXPECT_EQ(script().wait_state, 2u) << c.kind << " " << c.line;
+      EXPECT_EQ(script().line_number, 3) << c.kind << " " << c.line;
+    }
+  }
+}
+
+// A frame ends after a bounded amount of script work, whatever the loop that never waits does;
+// the string statements cost what they write.
+TEST_F(InterpreterTest, FrameOfARunawayLoopIsBounded) {
+  std::string block;
+  for (int k = 0; k < 20000; ++k) block += "%i+=1\n";
+  struct Case {
+    std::string script;
+    int most_steps;
+  };
+  const Case cases[] = {
+      {"^wh(1<2)\n%i+=1\n^endw\n", 150000},
+      {"$t=\"ab\"\n^wh(1<2)\n$t+=$t\n^endw\n", 150000},
+      {"$t=\"ab\"\n^wh(%i<16)\n$t+=$t\n%i+=1\n^endw\n^wh(1<2)\n$u=$t\n^endw\n", 2000},
+      {":top\n^if(1>2)\n" + block + "^endi\n^jp(top)\n", 2000},
+  };
+  for (const Case& c : cases) {
+    Run("var%i,$t,$u\n" + c.script, 0);
+    for (int frame = 0; frame < 3; ++frame) {
+      nem().frame_toggle = 0;
+      int steps = 0;
+      do {
+        nem().step_again = 0;
+        script().ScriptStep();
+        ++steps;
+      } while (nem().step_again == 1 && steps <= c.most_steps);
+      EXPECT_LE(steps, c.most_steps) << c.script.substr(0, 40);
+      EXPECT_GT(steps, 20) << c.script.substr(0, 40);
+    }
+    EXPECT_FALSE(script().Halted());
+    EXPECT_TRUE(Boxes().empty()) << LastBox();
+  }
 }
 
 }  // namespace

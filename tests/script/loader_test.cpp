@@ -1,4 +1,6 @@
 // Script lines of every kind, the line and label tables, macros and the script sources.
+#include <chrono>
+
 #include "resource/huffman.h"
 #include "script_fixture.h"
 
@@ -11,7 +13,7 @@ using LoaderTest = ScriptTest;
 std::vector<std::string> LinesOf(ScriptEngine& s, std::string_view utf8) {
   s.LoadScriptText(Utf8ToSjis(utf8), "T");
   std::vector<std::string> out;
-  for (const std::string& line : s.lines) out.push_back(SjisToUtf8(line));
+  for (std::string_view line : s.lines) out.push_back(SjisToUtf8(line));
   return out;
 }
 
@@ -129,7 +131,7 @@ TEST_F(LoaderTest, MacroDefinitionsAndRefusals) {
 // bodies out of the line table, so returns and restored positions land on the right line.
 TEST_F(LoaderTest, ReloadedScriptKeepsItsLineNumbers) {
   WriteScript("SUB", "::START\n^ret\n");
-  Run("^macro(\"inc\")\n%r+=1\n^endm\nvar%r\ninc\n^gsb(SUB)\n%r+=10\n");
+  Run("^macro(\"inc\")\nnop\n%r+=1\n^endm\nvar%r\ninc\n^gsb(SUB)\n%r+=10\n");  // "nop": not executed
   EXPECT_EQ(Int("r"), 11);
   EXPECT_TRUE(Boxes().empty()) << LastBox();
   EXPECT_EQ(script().lines.size(), 5u);
@@ -171,6 +173,103 @@ TEST_F(LoaderTest, SourcesInOrderAndMissingScript) {
   script().LoadScript("../ONE");
   EXPECT_EQ(script().lines, (std::vector<std::string>{"::START", "^ret", "::END"}));
   EXPECT_EQ(Boxes().size(), 3u);
+}
+
+}  // namespace
+}  // namespace nem::test
+
+namespace nem::test {
+namespace {
+
+// Loading a file that defines macros again: the identical definition is passed over silently,
+// messages of its body included; a different one is refused once and its lines are read once, as
+// ordinary lines.
+TEST_F(LoaderTest, DefinitionsMetAgainOnReload) {
+  WriteScript("DEF", "::START\n^macro(\"q\")\nあ@Xい\n%r+=1\n^endm\n%r=5\n");
+  script().LoadScript("DEF");
+  const std::vector<std::string> first = Boxes();
+  EXPECT_EQ(first, (std::vector<std::string>{"表示文字列が不正です|あ@X"}));
+  const std::vector<std::string> lines(script().lines.begin(), script().lines.end());
+  script().LoadScript("DEF");
+  EXPECT_EQ(Boxes(), first);
+  EXPECT_EQ(script().lines, lines);
+
+  WriteScript("DEF", "::START\n^macro(\"q\")\nあ@Xい\n%r+=2\n^endm\n%r=5\n");
+  script().LoadScript("DEF");
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"表示文字列が不正です|あ@X",
+                                               "マクロ名設定エラー|マクロ名 q は既に使用されています。",
+                                               "表示文字列が不正です|あ@X"}));
+  EXPECT_EQ(SjisToUtf8(std::string(script().lines[1])), "あ@X");
+  EXPECT_EQ(script().lines.size(), 5u);
+  EXPECT_EQ(script().macros["q"], (std::vector<std::string>{Utf8ToSjis("あ@X"), "%r+=1", "^endm"}));
+}
+
+// The check of a definition met again takes time linear in its body: a script of refused
+// definitions loads about as fast as the same script without them (reading on to the end for each
+// of them took seconds).
+TEST_F(LoaderTest, RefusedDefinitionsLoadInLinearTime) {
+  WriteScript("DEF", "::START\n^macro(\"m\")\n%r+=1\n^endm\n");
+  script().LoadScript("DEF");
+  std::string refused = "::START\n", plain = "::START\n";
+  for (int k = 0; k < 400; ++k) {
+    refused += "^macro(\"m\")\n";
+    plain += "%a=2\n";
+    for (int n = 0; n < 1000; ++n) {
+      refused += "%a=1\n";
+      plain += "%a=1\n";
+    }
+  }
+  WriteScript("REFUSED", refused);
+  WriteScript("PLAIN", plain);
+  auto load_time = [&](const char* name) {
+    const auto start = std::chrono::steady_clock::now();
+    script().LoadScript(name);
+    return std::chrono::steady_clock::now() - start;
+  };
+  const auto plain_time = load_time("PLAIN");
+  const auto refused_time = load_time("REFUSED");
+  EXPECT_LT(refused_time, plain_time * 10 + std::chrono::milliseconds(100))
+      << std::chrono::duration<double>(refused_time).count() << " s against "
+      << std::chrono::duration<double>(plain_time).count() << " s";
+  EXPECT_EQ(Boxes().size(), 400u);
+  EXPECT_EQ(script().lines.size(), 400001u);
+}
+
+// The lines live in one buffer: a million short lines cost a few bytes each beyond their text.
+TEST_F(LoaderTest, LinesAreHeldCompactly) {
+  std::string text = "::START\r\n";
+  for (int k = 0; k < 1000000; ++k) text += "%a=1\r\n";
+  script().LoadScriptText(text, "T");
+  ASSERT_EQ(script().lines.size(), 1000001u);
+  EXPECT_EQ(script().lines[1000000], "%a=1");
+  EXPECT_EQ(std::string(script().lines.c_str(5)), "%a=1");
+  EXPECT_LT(script().lines.HeldBytes(), 1000001u * (5 + 4) * 9 / 8 + 1024);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// A script of more lines than a table holds is refused like a damaged file: six coded bytes that
+// unpack to the largest size the format allows, every byte a CR.
+TEST_F(LoaderTest, ScriptWithTooManyLinesIsRefused) {
+  const uint32_t size = static_cast<uint32_t>(kHuffmanMaxUnpacked);
+  const uint8_t crs[] = {'\r', '\r'};
+  std::vector<uint8_t> coded = HuffmanEncode(crs);  // a tree of one leaf: the size, then two bytes
+  ASSERT_EQ(coded.size(), 6u);
+  for (int k = 0; k < 4; ++k) coded[k] = static_cast<uint8_t>(size >> (8 * k));
+  WriteFile(dir_ / "SCR/START.scr", std::string(coded.begin(), coded.end()));
+  script().macros.clear();
+  script().LoadScript("START");
+  EXPECT_EQ(script().lines, (std::vector<std::string>{"::START", "^ret", "::END"}));
+  EXPECT_EQ(LastBox(),
+            "エラー|「 START 」スクリプトファイルが壊れています。\n行が多すぎます（8388608 行まで）。");
+  EXPECT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(script().line_number, 1);
+
+  // macros the refused script defined are gone with it
+  std::string defining =
+      "::START\r\n^macro(\"gone\")\r\n%a=1\r\n^endm\r\n" + std::string(ScriptLines::kMaxLines, '\n');
+  script().LoadScriptText(defining, "T");
+  EXPECT_FALSE(script().macros.contains("gone"));
+  EXPECT_EQ(script().lines.size(), 3u);
 }
 
 }  // namespace

@@ -27,10 +27,11 @@ class ScriptTest : public ::testing::Test {
   CNemBase& nem() { return *nem_; }
   ScriptEngine& script() { return nem_->script; }
 
-  // Fresh tables, then `utf8` loaded as the section START of script TEST (txt/TEST.TXT) and run until it
-  // waits, ends or `max_steps` ran.
+  // Fresh tables and no wait, then `utf8` loaded as the section START of script TEST (txt/TEST.TXT)
+  // and run until it waits, ends or `max_steps` ran.
   void Run(std::string_view utf8, int max_steps = 100000) {
     script().ResetTables();
+    script().wait_state = 0;
     WriteScript("TEST", "::START\n" + std::string(utf8));
     script().LoadScript("TEST");
     Continue(max_steps);
