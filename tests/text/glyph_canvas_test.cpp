@@ -1,0 +1,106 @@
+#include "text/glyph_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+namespace nem {
+namespace {
+
+// A canvas whose every pixel is value(x, y).
+template <class Fn>
+void Fill(GlyphCanvas& canvas, Fn value) {
+  for (int32_t y = 0; y < GlyphCanvas::kSize; ++y) {
+    for (int32_t x = 0; x < GlyphCanvas::kSize; ++x) {
+      uint8_t* p = canvas.Pixel(x, y);
+      p[0] = p[1] = 0x11;  // blue and green are never read
+      p[2] = value(x, y);
+    }
+  }
+}
+
+TEST(GlyphCanvasTest, DownsampleAveragesFewerSubColumnsAtTheCellsEnd) {
+  // Sub-columns k = 0 ... 3 of every output column hold 200, 100, 40, 0 (sum 340).
+  constexpr std::array<uint8_t, 4> kSub = {200, 100, 40, 0};
+  struct Case {
+    bool last_row_dark;  // the fourth canvas row of each output row is 0
+    std::array<uint8_t, 16> row;
+  };
+  const Case cases[] = {
+      // all four rows: 4 x 340 >> 4 = 85; three sub-columns 4 x 340 / 12 = 113;
+      // two 4 x 300 / 8 = 150; one 4 x 200 / 4 = 200; from the cell width on 0.
+      {false, {85, 85, 85, 85, 85, 85, 85, 113, 150, 200, 0, 0, 0, 0, 0, 0}},
+      // three rows: 1020 >> 4 = 63; 1020 / 12 = 85; 900 / 8 = 112 (truncated); 600 / 4 = 150.
+      {true, {63, 63, 63, 63, 63, 63, 63, 85, 112, 150, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    GlyphCanvas canvas;
+    Fill(canvas,
+         [&](int32_t x, int32_t y) -> uint8_t { return c.last_row_dark && y % 4 == 3 ? 0 : kSub[x % 4]; });
+    std::vector<uint8_t> mask(16 * 3, 0xEE);
+    canvas.Downsample(3, 10, mask.data());  // cell width 10: 16 bytes a row
+    for (int32_t r = 0; r < 3; ++r) {
+      for (int32_t col = 0; col < 16; ++col) {
+        EXPECT_EQ(mask[r * 16 + col], c.row[col]) << "row " << r << " column " << col;
+      }
+    }
+  }
+}
+
+TEST(GlyphCanvasTest, DownsampleOfACellWiderThanTheCanvasReadsNothingBeyondIt) {
+  // Size 64 with cell width 65: 72 columns, of which 64 reach canvas column 256.
+  GlyphCanvas canvas;
+  Fill(canvas, [](int32_t, int32_t) -> uint8_t { return 255; });
+  std::vector<uint8_t> mask(72 * 64, 0xEE);
+  canvas.Downsample(64, 65, mask.data());
+  for (int32_t r : {0, 63}) {
+    EXPECT_EQ(mask[r * 72 + 62], 255);
+    EXPECT_EQ(mask[r * 72 + 63], 255);  // two sub-columns, both on the canvas
+    for (int32_t col = 64; col < 72; ++col) EXPECT_EQ(mask[r * 72 + col], 0) << col;
+  }
+}
+
+TEST(GlyphCanvasTest, ThreePassesGiveAHalfFringeLeftAndAbove) {
+  struct Case {
+    int32_t lift;
+    std::vector<std::array<int32_t, 3>> expected;  // x, y, red; every other pixel stays 0
+  };
+  // One fully covered pixel at (10, 10) from the pen.
+  const Case cases[] = {
+      {0, {{10, 12, 128}, {12, 10, 128}, {12, 12, 255}}},
+      {3, {{10, 9, 128}, {12, 7, 128}, {12, 9, 255}}},
+  };
+  const uint8_t dot = 255;
+  for (const Case& c : cases) {
+    GlyphCanvas canvas;
+    canvas.DrawFringed(&dot, 1, 1, 1, 10, 10, c.lift);
+    int lit = 0;
+    for (int32_t y = 0; y < GlyphCanvas::kSize; ++y) {
+      for (int32_t x = 0; x < GlyphCanvas::kSize; ++x) lit += canvas.Red(x, y) != 0;
+    }
+    EXPECT_EQ(lit, 3);
+    for (const auto& [x, y, red] : c.expected) EXPECT_EQ(canvas.Red(x, y), red) << x << "," << y;
+    canvas.Clear();
+    EXPECT_EQ(canvas.Red(c.expected[2][0], c.expected[2][1]), 0);
+  }
+}
+
+TEST(GlyphCanvasTest, LaterPassesDrawOverEarlierOnesByCoverage) {
+  // A 4 x 4 block: where white covers grey the white wins; a half-covered pixel moves half way.
+  std::array<uint8_t, 16> block;
+  block.fill(255);
+  block[15] = 128;  // bottom right
+  GlyphCanvas canvas;
+  canvas.DrawFringed(block.data(), 4, 4, 4, 20, 20, 0);
+  EXPECT_EQ(canvas.Red(20, 22), 128);  // first grey copy only
+  EXPECT_EQ(canvas.Red(22, 20), 128);  // second grey copy only
+  EXPECT_EQ(canvas.Red(23, 23), 255);  // white over grey
+  EXPECT_EQ(canvas.Red(25, 25), 128);  // the white copy's half pixel over the black canvas: 255 x 128 / 255
+  // Drawing off the canvas is cut off.
+  canvas.DrawFringed(block.data(), 4, 4, 4, 254, -3, 0);
+  EXPECT_EQ(canvas.Red(255, 0), 128);
+}
+
+}  // namespace
+}  // namespace nem
