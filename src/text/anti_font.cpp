@@ -143,7 +143,10 @@ CAntiFont::CAntiFont(platform::Dialogs& dialogs, FontLookup lookup)
       lookup_(std::move(lookup)),
       heart_(MakeHeart()),
       two_hearts_(MakeTwoHearts()),
-      silhouette_(blit_rows::BestKernels().silhouette) {
+      // Mask rows are blended in whole groups of eight pixels (see Blend), which the 256-bit
+      // kernels take without a one-pixel tail; every kernel set gives the same bytes.
+      silhouette_(blit_rows::Avx2Kernels() ? blit_rows::Avx2Kernels()->silhouette
+                                           : blit_rows::Sse2Kernels().silhouette) {
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) == 0) library_ = library;
   for (CBuffer& work : work_) work.Create(CBuffer::kMemory, GlyphCanvas::kSize, GlyphCanvas::kSize, nullptr);
@@ -347,6 +350,10 @@ void CAntiFont::RenderGlyph(std::string_view text, Cached& out) {
         span.end = c + 1;
       }
     }
+    // Whole groups of eight: pixels without coverage blend to themselves, and the mask row is a
+    // multiple of eight wide.
+    span.begin &= ~7;
+    span.end = Align8(span.end);
     if (span.end > span.begin) {
       out.top = std::min(out.top, r);
       out.bottom = r + 1;

@@ -3,7 +3,49 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace nem {
+namespace {
+
+// c + (level - c) x a / 255, rounded to the nearest (halves away from c), for one pixel.
+inline uint8_t Toward(int c, int level, int a) {
+  const int t = (level - c) * a;
+  return static_cast<uint8_t>(c + (t + 127 - ((t >> 31) & 254)) / 255);
+}
+
+// The same for n pixels of a row.
+void TowardRow(uint8_t* row, const uint8_t* coverage, int32_t n, uint8_t level) {
+  int32_t j = 0;
+#if defined(__SSE2__)
+  // 16 pixels at a time on 16-bit lanes: q = (|level - c| x a + 127) / 255 with the exact
+  // division (v + (v >> 8) + 1) >> 8 (v < 65536), then c + q or c - q.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lv = _mm_set1_epi8(static_cast<char>(level));
+  const __m128i k127 = _mm_set1_epi16(127), k1 = _mm_set1_epi16(1);
+  auto quotient = [&](__m128i d, __m128i a) {
+    const __m128i v = _mm_add_epi16(_mm_mullo_epi16(d, a), k127);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), k1), 8);
+  };
+  for (; j + 16 <= n; j += 16) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j));
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + j));
+    const __m128i d = _mm_sub_epi8(_mm_max_epu8(c, lv), _mm_min_epu8(c, lv));
+    const __m128i q_lo = quotient(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(a, zero));
+    const __m128i q_hi = quotient(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(a, zero));
+    const __m128i q = _mm_packus_epi16(q_lo, q_hi);
+    const __m128i down = _mm_cmpeq_epi8(_mm_max_epu8(c, lv), c);  // c >= level
+    const __m128i up = _mm_add_epi8(c, q), dn = _mm_sub_epi8(c, q);
+    const __m128i out = _mm_or_si128(_mm_and_si128(down, dn), _mm_andnot_si128(down, up));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + j), out);
+  }
+#endif
+  for (; j < n; ++j) row[j] = Toward(row[j], level, coverage[j]);
+}
+
+}  // namespace
 
 void GlyphCanvas::Touch(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   if (dirty_x0_ >= dirty_x1_ || dirty_y0_ >= dirty_y1_) {
@@ -19,7 +61,7 @@ void GlyphCanvas::Touch(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 void GlyphCanvas::Clear() {
   if (dirty_x0_ < dirty_x1_ && dirty_y0_ < dirty_y1_) {
     for (int32_t y = dirty_y0_; y < dirty_y1_; ++y) {
-      std::memset(Pixel(dirty_x0_, y), 0, static_cast<size_t>(dirty_x1_ - dirty_x0_) * 3);
+      std::memset(Pixel(dirty_x0_, y), 0, static_cast<size_t>(dirty_x1_ - dirty_x0_));
     }
   }
   dirty_x0_ = dirty_y0_ = dirty_x1_ = dirty_y1_ = 0;
@@ -33,14 +75,8 @@ void GlyphCanvas::Draw(const uint8_t* coverage, int32_t width, int32_t rows, int
   Touch(x + j0, y + i0, x + j1, y + i1);
   for (int32_t i = i0; i < i1; ++i) {
     const uint8_t* src = coverage + static_cast<ptrdiff_t>(i) * pitch;
-    uint8_t* dst = Pixel(x + j0, y + i);
-    for (int32_t j = j0; j < j1; ++j, dst += 3) {
-      const int a = src[j];
-      if (a == 0) continue;
-      const int c = dst[0];
-      const auto v = static_cast<uint8_t>(c + ((level - c) * a + (level >= c ? 127 : -127)) / 255);
-      dst[0] = dst[1] = dst[2] = v;
-    }
+    // a = 0 leaves the pixel, 255 gives the level, anything between moves a / 255 of the way.
+    TowardRow(Pixel(x + j0, y + i), src + j0, j1 - j0, level);
   }
 }
 
@@ -58,15 +94,13 @@ void GlyphCanvas::CopyColour(const CBuffer& src, int32_t side) {
   for (int32_t y = 0; y < side; ++y) {
     const uint8_t* s = src.Row(y);
     uint8_t* d = Pixel(0, y);
-    for (int32_t x = 0; x < side; ++x, s += 4, d += 3) {
-      d[0] = s[0], d[1] = s[1], d[2] = s[2];
-    }
+    for (int32_t x = 0; x < side; ++x) d[x] = s[4 * x + 2];
   }
 }
 
 uint8_t GlyphCanvas::Red(int32_t x, int32_t y) const {
   if (x < 0 || y < 0 || x >= kSize || y >= kSize) return 0;
-  return bytes_[static_cast<size_t>(y) * kRowBytes + static_cast<size_t>(x) * 3 + 2];
+  return bytes_[static_cast<size_t>(y) * kRowBytes + static_cast<size_t>(x)];
 }
 
 void GlyphCanvas::Downsample(int32_t size, int32_t cell_width, uint8_t* mask) const {
@@ -78,12 +112,12 @@ void GlyphCanvas::Downsample(int32_t size, int32_t cell_width, uint8_t* mask) co
   for (int32_t r = 0; r < size; ++r) {
     uint8_t* out = mask + static_cast<ptrdiff_t>(r) * wr;
     const uint8_t* rows[4];
-    for (int32_t q = 0; q < 4; ++q) rows[q] = bytes_.data() + static_cast<size_t>(4 * r + q) * kRowBytes + 2;
+    for (int32_t q = 0; q < 4; ++q) rows[q] = bytes_.data() + static_cast<size_t>(4 * r + q) * kRowBytes;
     for (int32_t c = 0; c < direct; ++c) {
       int sum = 0;
       for (const uint8_t* row : rows) {
-        const uint8_t* p = row + 12 * c;
-        sum += p[0] + p[3] + p[6] + p[9];
+        const uint8_t* p = row + 4 * c;
+        sum += p[0] + p[1] + p[2] + p[3];
       }
       out[c] = static_cast<uint8_t>(sum >> 4);
     }

@@ -1,7 +1,7 @@
-// The drawing surface of the glyph renderer: 256 x 256 pixels of three bytes (blue, green, red),
-// rows top down, on which a glyph is drawn four times larger than wanted and then averaged down
-// into a coverage mask. Only grey levels are ever drawn, so the three bytes of a pixel are equal;
-// the mask reads the red one.
+// The drawing surface of the glyph renderer: 256 x 256 pixels, rows top down, on which a glyph is
+// drawn four times larger than wanted and then averaged down into a coverage mask. Only greys
+// are ever drawn on it (blue, green and red equal) and the mask reads the red byte, so the canvas
+// keeps just that byte of each pixel.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,7 @@ constexpr int32_t Align8(int32_t n) {
 class GlyphCanvas {
  public:
   static constexpr int32_t kSize = 256;
-  static constexpr int32_t kRowBytes = kSize * 3;
+  static constexpr int32_t kRowBytes = kSize;
   static constexpr uint8_t kGrey = 0x80;
   static constexpr uint8_t kWhite = 0xFF;
 
@@ -37,12 +37,12 @@ class GlyphCanvas {
   // grey copies give the glyph a fringe of half coverage on its left and top sides.
   void DrawFringed(const uint8_t* coverage, int32_t width, int32_t rows, int32_t pitch, int32_t x, int32_t y,
                    int32_t lift);
-  // The colour bytes of the square `side` x `side` at the top left of a 32-bit buffer.
+  // The red bytes of the square `side` x `side` at the top left of a 32-bit buffer.
   void CopyColour(const CBuffer& src, int32_t side);
 
   // The red byte at (x, y); 0 outside the canvas.
   uint8_t Red(int32_t x, int32_t y) const;
-  uint8_t* Pixel(int32_t x, int32_t y) { return bytes_.data() + static_cast<size_t>(y) * kRowBytes + x * 3; }
+  uint8_t* Pixel(int32_t x, int32_t y) { return bytes_.data() + static_cast<size_t>(y) * kRowBytes + x; }
 
   // Averages the canvas into `mask`: Align8(cell_width) bytes a row, `size` rows. Output pixel
   // (c, r) takes canvas rows 4r ... 4r + 3 and columns 4c + k for the sub-columns k < 4 with

@@ -13,9 +13,7 @@ template <class Fn>
 void Fill(GlyphCanvas& canvas, Fn value) {
   for (int32_t y = 0; y < GlyphCanvas::kSize; ++y) {
     for (int32_t x = 0; x < GlyphCanvas::kSize; ++x) {
-      uint8_t* p = canvas.Pixel(x, y);
-      p[0] = p[1] = 0x11;  // blue and green are never read
-      p[2] = value(x, y);
+      *canvas.Pixel(x, y) = value(x, y);
     }
   }
 }
@@ -58,6 +56,27 @@ TEST(GlyphCanvasTest, DownsampleOfACellWiderThanTheCanvasReadsNothingBeyondIt) {
     EXPECT_EQ(mask[r * 72 + 62], 255);
     EXPECT_EQ(mask[r * 72 + 63], 255);  // two sub-columns, both on the canvas
     for (int32_t col = 64; col < 72; ++col) EXPECT_EQ(mask[r * 72 + col], 0) << col;
+  }
+}
+
+TEST(GlyphCanvasTest, DrawMovesEachPixelTowardTheLevelByItsCoverageRounded) {
+  // Every canvas value under every coverage, for levels on both sides of it: the row is drawn 16
+  // pixels at a time where the processor allows and must give the per-pixel result everywhere.
+  for (int level : {0, 1, 77, 128, 254, 255}) {
+    for (int a = 0; a < 256; ++a) {
+      GlyphCanvas canvas;
+      for (int32_t x = 0; x < GlyphCanvas::kSize; ++x) *canvas.Pixel(x, 5) = static_cast<uint8_t>(x);
+      std::vector<uint8_t> coverage(GlyphCanvas::kSize - 3, static_cast<uint8_t>(a));
+      canvas.Draw(coverage.data(), static_cast<int32_t>(coverage.size()), 1, 0, 3, 5,
+                  static_cast<uint8_t>(level));
+      for (int32_t x = 0; x < GlyphCanvas::kSize; ++x) {
+        const int c = x;
+        const int t = (level - c) * (x >= 3 ? a : 0);
+        // Nearest, halves away from the old value: (|t| + 127) / 255 in the direction of t.
+        const int expected = c + (t >= 0 ? (t + 127) / 255 : -((-t + 127) / 255));
+        ASSERT_EQ(canvas.Red(x, 5), expected) << "level " << level << " a " << a << " c " << c;
+      }
+    }
   }
 }
 
