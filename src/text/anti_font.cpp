@@ -226,18 +226,19 @@ void CAntiFont::SetFont(const FontDescription& requested) {
   face_number_ = number->second;
 
   // The face file: the name itself or a stand-in, else (with a message, once per name) the
-  // stand-in of the usual message face.
+  // stand-in of the usual message face. A file that FreeType cannot open counts as none.
   std::optional<FontFile> file = lookup_ ? lookup_(d.face) : std::nullopt;
-  if (!file) {
+  face_ = file ? OpenFace(*file) : nullptr;
+  if (!face_) {
     if (warned_faces_.insert(FoldFaceName(d.face)).second) {
       dialogs_.MessageBox(
           Sjis(kCaption),
           Sjis("フォント「") + d.face + Sjis("」が見つかりません。代わりのフォントで表示します。"),
           platform::BoxButtons::kOk, platform::BoxIcon::kNone);
     }
-    if (lookup_) file = lookup_(Sjis(kFallbackFace));
+    file = lookup_ ? lookup_(Sjis(kFallbackFace)) : std::nullopt;
+    face_ = file ? OpenFace(*file) : nullptr;
   }
-  face_ = file ? OpenFace(*file) : nullptr;
 
   ascent4_ = descent4_ = ascent1_ = 0;
   int32_t dash = 0, hira_a = 0;

@@ -104,12 +104,16 @@ std::optional<FontFile> FontCatalog::FindFamily(std::string_view family_utf8) co
 }
 
 std::optional<FontFile> FontCatalog::Find(std::string_view face_sjis) const {
+  const std::string key(face_sjis);
+  if (auto it = found_.find(key); it != found_.end()) return it->second;
   const std::string face = SjisToUtf8(face_sjis);
-  if (auto own = FindFamily(face)) return own;
+  std::optional<FontFile> file = FindFamily(face);
   for (std::string_view family : FaceAliases(face)) {
-    if (auto stand_in = FindFamily(family)) return stand_in;
+    if (file) break;
+    file = FindFamily(family);
   }
-  return std::nullopt;
+  found_.emplace(key, file);
+  return file;
 }
 
 bool FontCatalog::HasFamily(std::string_view family_utf8) const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,7 @@ class FontCatalog {
   FontCatalog& operator=(const FontCatalog&) = delete;
 
   // The face's own family first (any of its names, without regard to case), then its stand-ins.
+  // Answers are kept: the installed faces do not change while the program runs.
   std::optional<FontFile> Find(std::string_view face_sjis) const;
   // Every installed family once, sorted by name.
   std::vector<InstalledFace> Families() const;
@@ -50,6 +52,7 @@ class FontCatalog {
  private:
   std::optional<FontFile> FindFamily(std::string_view family_utf8) const;
   void* config_ = nullptr;  // FcConfig*, owned
+  mutable std::map<std::string, std::optional<FontFile>> found_;
 };
 
 }  // namespace nem

@@ -350,6 +350,17 @@ TEST_F(FontTest, BadTextAndUnknownFacesDrawWhatTheyCanAndSayWhy) {
   EXPECT_TRUE(SamePixels(untouched, Screen()));
   EXPECT_EQ(fresh.GetGlyph(0x82A0, Sjis("あ")).bytes, 0);
 
+  // A file FreeType cannot open counts as no face: the message, then the usual face's stand-in.
+  RecordingDialogs broken_boxes;
+  const auto gothic = catalog_->Find(Sjis("ＭＳ ゴシック"));
+  CAntiFont broken(broken_boxes, [&](std::string_view face) -> std::optional<FontFile> {
+    if (face == "Broken") return FontFile{"/nonexistent/broken.ttf", 0};
+    return gothic;
+  });
+  SelectMessageFont(broken, "Broken", 24);
+  EXPECT_EQ(broken_boxes.boxes.size(), 1u);
+  EXPECT_EQ(MaskBytes(broken.GetGlyph(0x82A0, Sjis("あ"))), fallback);
+
   // Without any face file glyphs are blank, the cell width falls back to size + 1.
   RecordingDialogs quiet;
   CAntiFont no_faces(quiet, [](std::string_view) -> std::optional<FontFile> { return std::nullopt; });
