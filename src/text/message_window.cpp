@@ -270,6 +270,37 @@ int32_t MessageWindows::PromptFrame(uint32_t elapsed_ms, int32_t frames, bool& r
   return last - static_cast<int32_t>(elapsed_ms / kPromptFrameMs);
 }
 
+platform::Point MessageWindows::PromptPosition(const MessageWindow& window, int32_t font_size) {
+  if (window.column < window.chars_per_line) return {window.cursor_x, window.cursor_y};
+  return {window.left_margin, window.cursor_y + window.line_spacing + font_size};
+}
+
+platform::Rect MessageWindows::DrawPrompt(const CBuffer& clean, const MessageWindow& window, bool page_prompt,
+                                          int32_t frame, int32_t opacity_percent, CBuffer& dst) {
+  const ImageRecord& prompt = page_prompt ? window.page_prompt : window.pause_prompt;
+  const int32_t frames = prompt.frame + 1;
+  if (!prompt.HasPicture() || frames <= 0 || prompt.width <= 0) return {};
+  const int32_t x = window.x + prompt.x, y = window.y + prompt.y;
+  const int32_t w = prompt.width, h = prompt.height / frames;
+  BlitCopy(clean, dst, x, y, w, h, x, y);
+  const ImageRecord& f = window.frame;
+  if (f.HasPicture()) {
+    const int32_t fx = window.x + f.x, fy = window.y + f.y;
+    const bool inside = x >= fx && y >= fy && x + w <= fx + f.width && y + h <= fy + f.height;
+    const CBuffer view = View(f);
+    if (!view.empty() && (page_prompt || inside)) {
+      const int32_t k = opacity_percent * 255 / 100;
+      if (f.kind == 24) {
+        BlitOpacity(view, dst, x, y, w, h, x - fx, y - fy, k);
+      } else {
+        BlitAlphaOpacity(view, dst, x, y, w, h, x - fx, y - fy, k);
+      }
+    }
+  }
+  BlendFrame(prompt, dst, x, y, std::clamp(frame, 0, frames - 1), frames, 255);
+  return {x, y, x + w, y + h};
+}
+
 void MessageWindows::DrawWindow(const CBuffer& source, const MessageWindow& window, CBuffer& dst,
                                 const WindowLook& look) {
   const int32_t wx = window.x, wy = window.y;

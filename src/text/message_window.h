@@ -152,6 +152,16 @@ class MessageWindows {
   // last to the first, one every 66 ms.
   static int32_t PromptFrame(uint32_t elapsed_ms, int32_t frames, bool& restart);
 
+  // Where a prompt goes at the cursor (relative to the window): the cursor itself while the line
+  // has room, else the start of the next line (left margin, cursor y + line spacing + size).
+  static platform::Point PromptPosition(const MessageWindow& window, int32_t font_size);
+  // One step of a prompt's animation: its rectangle (the window's position plus the prompt's,
+  // one frame high) restored from `clean`, the frame picture under it blended again at the
+  // opacity (for the pause prompt only when the prompt lies wholly on the frame picture), then
+  // frame `frame` of the prompt. Returns the rectangle to present.
+  static platform::Rect DrawPrompt(const CBuffer& clean, const MessageWindow& window, bool page_prompt,
+                                   int32_t frame, int32_t opacity_percent, CBuffer& dst);
+
   // Recomposes one window: its name area and whole rectangle copied from `source`, the frame
   // picture blended at the opacity, the buttons in their frames with their labels, and the name
   // plate (unless play mode 2).

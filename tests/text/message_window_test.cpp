@@ -339,5 +339,47 @@ TEST_F(MessageWindowTest, DrawWindowRestoresTheRectangleAndDrawsFramePlateAndBut
   (void)plate;
 }
 
+TEST_F(MessageWindowTest, PromptsGoAtTheCursorOrTheNextLineStartAndAnimateInPlace) {
+  Wnd(1, 0);
+  Wnd(0, 4, {20, 16, 6, 2, 3, 20});
+  MessageWindow& w = windows.at(0);
+  struct Case {
+    uint8_t column;
+    int16_t cursor_x, cursor_y;
+    int32_t x, y;
+  };
+  // Size 24: a full line sends the prompt to the left margin one line (6 + 24) lower.
+  const Case cases[] = {
+      {5, 130, 46, 130, 46}, {19, 400, 46, 400, 46}, {20, 520, 46, 20, 76}, {21, 540, 46, 20, 76}};
+  for (const Case& c : cases) {
+    w.column = c.column, w.cursor_x = c.cursor_x, w.cursor_y = c.cursor_y;
+    const platform::Point p = MessageWindows::PromptPosition(w, 24);
+    EXPECT_EQ(p.x, c.x) << int{c.column};
+    EXPECT_EQ(p.y, c.y) << int{c.column};
+  }
+
+  // A 48 x 192 page prompt: frame 1 of four (rows 48 ... 95) drawn over the clean picture and the
+  // frame picture under it.
+  pictures.known["page"] = {48, 192, 32, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu}};
+  pictures.known["frame"] = {600, 200, 24, {0xFF404040u}};
+  Wnd(0, 2, {100, 400});
+  Wnd(0, 6, {"frame", 0, 0});
+  Wnd(0, 7, {"page", 500, 120});
+  CBuffer clean, dst;
+  clean.Create(CBuffer::kMemory, 720, 1280, nullptr);
+  dst.Create(CBuffer::kMemory, 720, 1280, nullptr);
+  for (int32_t y = 0; y < 720; ++y) {
+    for (int32_t x = 0; x < 1280; ++x) clean.At(x, y) = 0x00102030u, dst.At(x, y) = 0x00777777u;
+  }
+  const platform::Rect r = MessageWindows::DrawPrompt(clean, w, true, 1, 100, dst);
+  EXPECT_EQ(r.left, 600);
+  EXPECT_EQ(r.top, 520);
+  EXPECT_EQ(r.Width(), 48);
+  EXPECT_EQ(r.Height(), 48);
+  EXPECT_EQ(dst.At(620, 540) & 0xFFFFFF, Mix(Mix(0x00102030u, 0x00404040u, 255), 0xFF00FF00u, 255));
+  EXPECT_EQ(dst.At(599, 540), 0x00777777u);  // nothing outside the rectangle
+  EXPECT_EQ(dst.At(620, 568), 0x00777777u);
+}
+
 }  // namespace
 }  // namespace nem
