@@ -86,8 +86,9 @@ uint32_t PixelColour(uint32_t colour) {
   return (colour >> 16 & 0xFF) | (colour & 0xFF00) | (colour & 0xFF) << 16;
 }
 
-constexpr int32_t kDash = 0x815C;   // '―'
-constexpr int32_t kHiraA = 0x82A0;  // 'あ'
+constexpr int32_t kDash = 0x815C;                                             // '―'
+constexpr int32_t kHiraA = 0x82A0;                                            // 'あ'
+constexpr std::string_view kMeiryoSjis = "\x83\x81\x83\x43\x83\x8A\x83\x49";  // "メイリオ"
 
 }  // namespace
 
@@ -115,8 +116,7 @@ int32_t CellWidthFrom(int32_t dash_b_plus_c, int32_t a_b_plus_c, int32_t size) {
 }
 
 int32_t VerticalLift(std::string_view face, int32_t code, int32_t descent, int32_t font_height) {
-  static const std::string kMeiryo = Sjis("メイリオ");
-  if (!SameFaceName(face, kMeiryo)) return 0;
+  if (!SameFaceName(face, kMeiryoSjis)) return 0;
   const int32_t e = std::clamp(descent / 2, 0, std::max(0, std::abs(font_height)));
   int32_t d = 0;
   switch (code) {
@@ -219,7 +219,7 @@ void CAntiFont::SetFont(const FontDescription& requested) {
   description_.height = static_cast<int32_t>(-4 * size);
   has_font_ = true;
   size_ = static_cast<int32_t>(size);
-  meiryo_ = SameFaceName(d.face, Sjis("メイリオ"));
+  meiryo_ = SameFaceName(d.face, kMeiryoSjis);
   mono_.clear();
   last_ = nullptr;
   auto [number, added] = face_numbers_.try_emplace(FoldFaceName(d.face), face_numbers_.size());
@@ -260,8 +260,12 @@ void CAntiFont::SetFont(const FontDescription& requested) {
     FT_Activate_Size(face_->small);
     if (em1 > 0 && FT_Set_Pixel_Sizes(face_->face, 0, static_cast<FT_UInt>(em1)) == 0) {
       ascent1_ = Round(face_->win_ascent, em1, upem);
-      dash = MeasureWidth(CodePoint("\x81\x5C"));
-      hira_a = MeasureWidth(CodePoint("\x82\xA0"));
+      auto code_point = [](int32_t code) {
+        const char bytes[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+        return CodePoint(std::string_view(bytes, 2));
+      };
+      dash = MeasureWidth(code_point(kDash));
+      hira_a = MeasureWidth(code_point(kHiraA));
     }
     FT_Activate_Size(face_->large);
   }

@@ -16,30 +16,53 @@ inline uint8_t Toward(int c, int level, int a) {
   return static_cast<uint8_t>(c + (t + 127 - ((t >> 31) & 254)) / 255);
 }
 
+#if defined(__SSE2__)
+// 16 pixels on 16-bit lanes: q = (|level - c| x a + 127) / 255 with the exact division
+// (v + (v >> 8) + 1) >> 8 (v < 65536), then c + q or c - q.
+inline __m128i Toward16(__m128i c, __m128i a, __m128i level) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i k127 = _mm_set1_epi16(127), k1 = _mm_set1_epi16(1);
+  auto quotient = [&](__m128i d, __m128i w) {
+    const __m128i v = _mm_add_epi16(_mm_mullo_epi16(d, w), k127);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), k1), 8);
+  };
+  const __m128i high = _mm_max_epu8(c, level);
+  const __m128i d = _mm_sub_epi8(high, _mm_min_epu8(c, level));
+  const __m128i q = _mm_packus_epi16(quotient(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(a, zero)),
+                                     quotient(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(a, zero)));
+  const __m128i down = _mm_cmpeq_epi8(high, c);  // c >= level
+  return _mm_or_si128(_mm_and_si128(down, _mm_sub_epi8(c, q)), _mm_andnot_si128(down, _mm_add_epi8(c, q)));
+}
+#endif
+
 // The same for n pixels of a row.
 void TowardRow(uint8_t* row, const uint8_t* coverage, int32_t n, uint8_t level) {
   int32_t j = 0;
 #if defined(__SSE2__)
-  // 16 pixels at a time on 16-bit lanes: q = (|level - c| x a + 127) / 255 with the exact
-  // division (v + (v >> 8) + 1) >> 8 (v < 65536), then c + q or c - q.
-  const __m128i zero = _mm_setzero_si128();
   const __m128i lv = _mm_set1_epi8(static_cast<char>(level));
-  const __m128i k127 = _mm_set1_epi16(127), k1 = _mm_set1_epi16(1);
-  auto quotient = [&](__m128i d, __m128i a) {
-    const __m128i v = _mm_add_epi16(_mm_mullo_epi16(d, a), k127);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), k1), 8);
-  };
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi8(-1);
   for (; j + 16 <= n; j += 16) {
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j));
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + j));
-    const __m128i d = _mm_sub_epi8(_mm_max_epu8(c, lv), _mm_min_epu8(c, lv));
-    const __m128i q_lo = quotient(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(a, zero));
-    const __m128i q_hi = quotient(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(a, zero));
-    const __m128i q = _mm_packus_epi16(q_lo, q_hi);
-    const __m128i down = _mm_cmpeq_epi8(_mm_max_epu8(c, lv), c);  // c >= level
-    const __m128i up = _mm_add_epi8(c, q), dn = _mm_sub_epi8(c, q);
-    const __m128i out = _mm_or_si128(_mm_and_si128(down, dn), _mm_andnot_si128(down, up));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + j), out);
+    // Most of a large glyph is either uncovered or fully covered.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, zero)) == 0xFFFF) continue;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, full)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + j), lv);
+      continue;
+    }
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + j), Toward16(c, a, lv));
+  }
+  if (j < n) {
+    // The last few pixels through a copy, so nothing past the row is read or written.
+    alignas(16) uint8_t c_tail[16] = {}, a_tail[16] = {};
+    const auto rest = static_cast<size_t>(n - j);
+    std::memcpy(c_tail, row + j, rest);
+    std::memcpy(a_tail, coverage + j, rest);
+    _mm_store_si128(reinterpret_cast<__m128i*>(c_tail),
+                    Toward16(_mm_load_si128(reinterpret_cast<const __m128i*>(c_tail)),
+                             _mm_load_si128(reinterpret_cast<const __m128i*>(a_tail)), lv));
+    std::memcpy(row + j, c_tail, rest);
+    return;
   }
 #endif
   for (; j < n; ++j) row[j] = Toward(row[j], level, coverage[j]);
