@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <vector>
 
 namespace nem {
@@ -76,6 +77,34 @@ TEST(GlyphCanvasTest, DrawMovesEachPixelTowardTheLevelByItsCoverageRounded) {
         const int expected = c + (t >= 0 ? (t + 127) / 255 : -((-t + 127) / 255));
         ASSERT_EQ(canvas.Red(x, 5), expected) << "level " << level << " a " << a << " c " << c;
       }
+    }
+  }
+}
+
+TEST(GlyphCanvasTest, DrawHandlesRowsThatMixEmptyFullAndPartialRuns) {
+  // Runs of 0, of 255 and of anything, of lengths that straddle the 16-pixel steps.
+  std::mt19937 rng(7);
+  for (int round = 0; round < 50; ++round) {
+    std::vector<uint8_t> coverage;
+    while (coverage.size() < 250) {
+      const int kind = static_cast<int>(rng() % 3);
+      const size_t run = 1 + rng() % 40;
+      for (size_t i = 0; i < run && coverage.size() < 250; ++i) {
+        coverage.push_back(kind == 0 ? 0 : kind == 1 ? 255 : static_cast<uint8_t>(rng()));
+      }
+    }
+    GlyphCanvas canvas;
+    std::vector<uint8_t> before(GlyphCanvas::kSize);
+    for (int32_t x = 0; x < GlyphCanvas::kSize; ++x)
+      *canvas.Pixel(x, 9) = before[x] = static_cast<uint8_t>(rng());
+    const auto level = static_cast<uint8_t>(rng());
+    const int32_t at = static_cast<int32_t>(rng() % 6);
+    canvas.Draw(coverage.data(), static_cast<int32_t>(coverage.size()), 1, 0, at, 9, level);
+    for (int32_t x = 0; x < GlyphCanvas::kSize; ++x) {
+      const int a = x >= at && x - at < static_cast<int32_t>(coverage.size()) ? coverage[x - at] : 0;
+      const int t = (level - before[x]) * a;
+      const int expected = before[x] + (t >= 0 ? (t + 127) / 255 : -((-t + 127) / 255));
+      ASSERT_EQ(canvas.Red(x, 9), expected) << "round " << round << " x " << x;
     }
   }
 }
