@@ -122,14 +122,13 @@ void MessageWindows::Wnd(int32_t index, int32_t sub, std::span<const WndArg> arg
       }
       break;
     case 6:
+      // The frame picture is set for one window at a time; -1 does nothing.
+      if (index == -1) break;
       if (s(0).empty()) {
-        // Only one window's frame is freed at a time.
-        if (index != -1) {
-          for (MessageWindow* w : Targets(index, false)) w->frame = ImageRecord{};
-        }
+        for (MessageWindow* w : Targets(index, false)) w->frame = ImageRecord{};
         break;
       }
-      for (MessageWindow* w : Targets(index, true)) {
+      for (MessageWindow* w : Targets(index, false)) {
         if (!loader_ || !loader_(w->frame, s(0))) continue;
         w->frame.x = i16(n(1));
         w->frame.y = i16(n(2));

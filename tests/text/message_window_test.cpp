@@ -105,8 +105,12 @@ TEST_F(MessageWindowTest, SubCommandsSetOneWindowOrEveryWindowForMinusOne) {
   EXPECT_TRUE(dialogs.boxes.empty());
 
   pictures.known["btn"] = {60, 90, 32, {0xFF0000FFu}};
-  Wnd(-1, 9, {{"btn"}, {"skip"}, {10}, {20}});  // buttons: index -1 does nothing
-  for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(windows.at(i).buttons.empty());
+  Wnd(-1, 9, {{"btn"}, {"skip"}, {10}, {20}});  // buttons and frames: index -1 does nothing
+  Wnd(-1, 6, {{"btn"}, {0}, {0}});
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_TRUE(windows.at(i).buttons.empty());
+    EXPECT_FALSE(windows.at(i).frame.HasPicture());
+  }
   Wnd(7, 1, {{1}, {1}});  // out of range: a message, nothing else
   ASSERT_EQ(dialogs.boxes.size(), 1u);
   EXPECT_EQ(dialogs.boxes[0].caption, Sjis("デバッグ"));
