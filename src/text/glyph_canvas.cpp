@@ -136,7 +136,26 @@ void GlyphCanvas::Downsample(int32_t size, int32_t cell_width, uint8_t* mask) co
     uint8_t* out = mask + static_cast<ptrdiff_t>(r) * wr;
     const uint8_t* rows[4];
     for (int32_t q = 0; q < 4; ++q) rows[q] = bytes_.data() + static_cast<size_t>(4 * r + q) * kRowBytes;
-    for (int32_t c = 0; c < direct; ++c) {
+    int32_t c = 0;
+#if defined(__SSE2__)
+    // Four output columns (16 canvas bytes a row) at a time: the four rows added on 16-bit
+    // lanes, then neighbours added twice over into the sum of each 4 x 4 block.
+    const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi16(1);
+    for (; c + 4 <= direct; c += 4) {
+      __m128i lo = zero, hi = zero;
+      for (const uint8_t* row : rows) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * c));
+        lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(v, zero));
+        hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(v, zero));
+      }
+      const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(lo, ones), _mm_madd_epi16(hi, ones));
+      const __m128i sums = _mm_srli_epi32(_mm_madd_epi16(pairs, ones), 4);
+      const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(sums, zero), zero);
+      const auto word = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+      std::memcpy(out + c, &word, 4);
+    }
+#endif
+    for (; c < direct; ++c) {
       int sum = 0;
       for (const uint8_t* row : rows) {
         const uint8_t* p = row + 4 * c;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <vector>
@@ -42,6 +43,30 @@ TEST(GlyphCanvasTest, DownsampleAveragesFewerSubColumnsAtTheCellsEnd) {
     for (int32_t r = 0; r < 3; ++r) {
       for (int32_t col = 0; col < 16; ++col) {
         EXPECT_EQ(mask[r * 16 + col], c.row[col]) << "row " << r << " column " << col;
+      }
+    }
+  }
+}
+
+TEST(GlyphCanvasTest, DownsampleOfAnyCanvasMatchesTheBlockRule) {
+  std::mt19937 rng(11);
+  for (const auto& [size, cell] :
+       std::vector<std::pair<int32_t, int32_t>>{{24, 25}, {20, 20}, {64, 64}, {7, 13}}) {
+    GlyphCanvas canvas;
+    Fill(canvas, [&](int32_t, int32_t) -> uint8_t { return static_cast<uint8_t>(rng()); });
+    const int32_t wr = Align8(cell);
+    std::vector<uint8_t> mask(static_cast<size_t>(wr * size));
+    canvas.Downsample(size, cell, mask.data());
+    for (int32_t r = 0; r < size; ++r) {
+      for (int32_t c = 0; c < wr; ++c) {
+        const int32_t used = std::clamp(cell - c, 0, 4);
+        int sum = 0;
+        for (int32_t k = 0; k < used; ++k) {
+          for (int32_t q = 0; q < 4; ++q) sum += canvas.Red(4 * c + k, 4 * r + q);
+        }
+        const int expected = used == 0 ? 0 : used == 4 ? sum >> 4 : sum / (4 * used);
+        ASSERT_EQ(mask[static_cast<size_t>(r * wr + c)], expected)
+            << size << "/" << cell << " " << r << "," << c;
       }
     }
   }
