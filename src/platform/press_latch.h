@@ -29,9 +29,10 @@ class PressLatch {
   }
   // The state is read: a latched press shows as down.
   void Read(uint8_t keys[256]) {
+    looked_ = true;
+    if (pressed_.none()) return;
     for (int i = 0; i < 256; ++i)
       if (pressed_[static_cast<size_t>(i)]) keys[i] |= 0x80;
-    looked_ = true;
   }
   void Read(MouseState& mouse) {
     mouse.left = mouse.left || pressed_[kLeft];

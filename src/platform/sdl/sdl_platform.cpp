@@ -3,13 +3,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <deque>
 #include <mutex>
 #include <optional>
 #include <vector>
 
-#include "platform/native_thread.h"
 #include "platform/posix_files.h"
 #include "platform/posix_system.h"
 #include "platform/present_rect.h"
@@ -104,14 +104,21 @@ struct SdlPlatform::Impl {
   class InputImpl : public Input {
    public:
     explicit InputImpl(Impl& impl) : impl_(impl) {}
+    // The engine asks for the keyboard many times a pass. SDL's state is translated into the
+    // engine's numbering only when it differs from the state translated last.
     void GetKeyboard(uint8_t keys[256]) override {
-      std::fill(keys, keys + 256, uint8_t{0});
       int count = 0;
       const Uint8* state = SDL_GetKeyboardState(&count);
-      for (int sc = 0; sc < count; ++sc) {
-        if (!state[sc]) continue;
-        if (const uint8_t code = KeyCodeForScancode(sc)) keys[code] = 0x80;
+      count = std::clamp(count, 0, static_cast<int>(impl_.raw_keys.size()));
+      if (!std::equal(state, state + count, impl_.raw_keys.begin())) {
+        std::copy(state, state + count, impl_.raw_keys.begin());
+        std::fill(std::begin(impl_.keys), std::end(impl_.keys), uint8_t{0});
+        for (int sc = 0; sc < count; ++sc) {
+          if (!state[sc]) continue;
+          if (const uint8_t code = KeyCodeForScancode(sc)) impl_.keys[code] = 0x80;
+        }
       }
+      std::copy(std::begin(impl_.keys), std::end(impl_.keys), keys);
       impl_.latch.Read(keys);
     }
     MouseState GetMouse() override {
@@ -190,7 +197,7 @@ struct SdlPlatform::Impl {
       return;
     }
     sdl_ok = true;
-    main_thread = NativeThreadId();
+    main_thread = SDL_ThreadID();
   }
 
   ~Impl() {
@@ -305,7 +312,7 @@ struct SdlPlatform::Impl {
   // thread (the pointer glide) is made by the main thread on its next pass.
   void Warp(Point client) {
     if (!window) return;
-    if (NativeThreadId() != main_thread) {
+    if (!OnMainThread()) {
       std::lock_guard lock(warp_mutex);
       pending_warp = client;
       return;
@@ -332,8 +339,9 @@ struct SdlPlatform::Impl {
     if (!pixels || right <= left || bottom <= top || stride < right) return;
     {
       std::lock_guard lock(frame_mutex);
-      // The engine presents the whole picture on every other pass, changed or not: only rows
-      // that differ from what the window has are taken, so a still picture costs no drawing.
+      // The engine sends the whole picture only when something in it changed, which is often
+      // a few rows (a prompt, a button): only rows that differ from what the window has are
+      // uploaded.
       int32_t changed_top = bottom, changed_bottom = top;
       for (int32_t y = top; y < bottom; ++y) {
         const uint32_t* src = pixels + static_cast<size_t>(y) * stride + left;
@@ -353,7 +361,7 @@ struct SdlPlatform::Impl {
       }
     }
     // SDL renders on the thread that made the window; other threads' pictures wait for it.
-    if (NativeThreadId() == main_thread) Render();
+    if (OnMainThread()) Render();
   }
 
   void PresentStrip(const uint32_t* pixels, int32_t width, int32_t height, bool visible) {
@@ -361,7 +369,7 @@ struct SdlPlatform::Impl {
     strip_visible = visible && pixels && width > 0 && height > 0;
     if (strip_visible != was_visible) redraw = true;
     if (!renderer || !strip_visible) {
-      if (NativeThreadId() == main_thread) Render();
+      if (OnMainThread()) Render();
       return;
     }
     if (!strip_texture || strip_w != width || strip_h != height) {
@@ -382,7 +390,7 @@ struct SdlPlatform::Impl {
   // draws only when something changed, and at most once a refresh of the display: the loop
   // presents several hundred times a second, far more often than any screen can show.
   void Render(bool now = false) {
-    if (!renderer || NativeThreadId() != main_thread) return;
+    if (!renderer || !OnMainThread()) return;
     if (!now) {
       bool changed = redraw;
       if (!changed) {
@@ -558,7 +566,9 @@ struct SdlPlatform::Impl {
 
   std::string program_path;
   bool sdl_ok = false;
-  uint64_t main_thread = 0;
+  SDL_threadID main_thread = 0;
+  // The thread's own identifier without a system call: this is asked several times a pass.
+  bool OnMainThread() const { return SDL_ThreadID() == main_thread; }
   ClockImpl clock;
   StdThreads threads;
   PosixFiles files;
@@ -592,7 +602,9 @@ struct SdlPlatform::Impl {
   bool focus_loss_held = false;  // a focus loss seen right after a message box closed
 
   std::mutex post_mutex;
-  PressLatch latch;  // read and written on the main thread only
+  PressLatch latch;                                 // read and written on the main thread only
+  std::array<Uint8, SDL_NUM_SCANCODES> raw_keys{};  // SDL's key state last translated
+  uint8_t keys[256] = {};                           // ... and in the engine's numbering
   std::deque<Message> posted;
 };
 
