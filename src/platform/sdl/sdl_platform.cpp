@@ -192,6 +192,9 @@ struct SdlPlatform::Impl {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    // Termination signals are the program's (TerminationWatch): SDL would turn them into a
+    // close request, and that asks the quit question.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
       std::fprintf(stderr, "nem: SDL cannot start: %s\n", SDL_GetError());
       return;
@@ -218,6 +221,7 @@ struct SdlPlatform::Impl {
       std::fprintf(stderr, "nem: cannot create the window: %s\n", SDL_GetError());
       return false;
     }
+    SetIcon();
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
@@ -237,6 +241,16 @@ struct SdlPlatform::Impl {
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     return true;
+  }
+
+  // The program's own icon for the window (and the task bar that shows it).
+  void SetIcon() {
+    icon = ProgramIcon(64);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), 64, 64, 32, 64 * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
   }
 
   DesktopInfo Desktop() {
@@ -533,7 +547,15 @@ struct SdlPlatform::Impl {
     if (window) SDL_RaiseWindow(window);
   }
 
+  bool TerminationRequested() const { return termination && termination->requested(); }
+
   bool Peek(Message& out) {
+    if (TerminationRequested()) {
+      // Handed out on every look, so that every loop, nested or not, ends without a question.
+      out = Message{};
+      out.type = MsgType::kQuit;
+      return true;
+    }
     if (focus_loss_held && SDL_TICKS_PASSED(SDL_GetTicks(), box_closed_at + kBoxFocusGraceMs)) {
       focus_loss_held = false;  // the focus went elsewhere after all
       out = Message{};
@@ -565,6 +587,7 @@ struct SdlPlatform::Impl {
   }
 
   std::string program_path;
+  const TerminationWatch* termination = nullptr;
   bool sdl_ok = false;
   SDL_threadID main_thread = 0;
   // The thread's own identifier without a system call: this is asked several times a pass.
@@ -587,6 +610,7 @@ struct SdlPlatform::Impl {
   int32_t strip_height = 0;
   int mode = 0;
   std::string caption;
+  std::vector<uint32_t> icon;  // ProgramIcon(64), also drawn in the version box
 
   std::mutex frame_mutex;  // the picture and its changed rectangle
   std::vector<uint32_t> frame;
@@ -608,7 +632,10 @@ struct SdlPlatform::Impl {
   std::deque<Message> posted;
 };
 
-SdlPlatform::SdlPlatform(std::string program_path) : impl_(std::make_unique<Impl>(std::move(program_path))) {}
+SdlPlatform::SdlPlatform(std::string program_path, const TerminationWatch* termination)
+    : impl_(std::make_unique<Impl>(std::move(program_path))) {
+  impl_->termination = termination;
+}
 SdlPlatform::~SdlPlatform() = default;
 
 bool SdlPlatform::ok() const {
