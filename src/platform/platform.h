@@ -219,9 +219,17 @@ class Input {
 // ---------------------------------------------------------------------------------------------
 // Message boxes.
 enum class BoxButtons { kOk, kOkCancel, kYesNo };
-enum class BoxIcon { kNone, kInformation, kWarning, kError, kQuestion };
+enum class BoxIcon {
+  kNone,
+  kInformation,
+  kWarning,
+  kError,
+  kQuestion,
+  kProgram
+};  // kProgram: the program's icon
 enum BoxResult : int { kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7 };
 
+// A box that cannot be shown answers its negative button (Cancel, No, or the only OK).
 class Dialogs {
  public:
   virtual ~Dialogs() = default;

@@ -10,12 +10,14 @@
 #include <optional>
 #include <vector>
 
+#include "platform/modal_box.h"
 #include "platform/posix_files.h"
 #include "platform/posix_system.h"
 #include "platform/present_rect.h"
 #include "platform/press_latch.h"
 #include "platform/sjis.h"
 #include "platform/std_threads.h"
+#include "platform/ui_font.h"
 
 namespace nem::platform::sdl {
 
@@ -142,19 +144,31 @@ struct SdlPlatform::Impl {
                    BoxIcon icon) override {
       const std::string cap = SjisToUtf8(caption), body = SjisToUtf8(text);
       std::fprintf(stderr, "%s: %s\n", cap.c_str(), body.c_str());
+      // In the game window when it is there to draw in; the system's box only before it is.
+      if (impl_.CanDrawBox()) {
+        if (const int answer = impl_.RunBox(cap, body, buttons, icon)) return answer;
+      }
+      return SystemBox(cap, body, buttons, icon);
+    }
+
+    // SDL's own box. It needs the desktop's help (X core fonts, a dialog program under Wayland)
+    // and may fail: a box that could not be asked gets the negative answer, never the positive
+    // one, so a failed question never quits the game or throws away its state.
+    int SystemBox(const std::string& cap, const std::string& body, BoxButtons buttons, BoxIcon icon) {
       std::vector<SDL_MessageBoxButtonData> list;
-      int positive = kIdOk;
+      int negative = kIdOk;
       switch (buttons) {
         case BoxButtons::kOk:
           list.push_back({SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
                           kIdOk, "OK"});
           break;
         case BoxButtons::kOkCancel:
+          negative = kIdCancel;
           list.push_back({SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kIdOk, "OK"});
           list.push_back({SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kIdCancel, "キャンセル"});
           break;
         case BoxButtons::kYesNo:
-          positive = kIdYes;
+          negative = kIdNo;
           list.push_back({SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kIdYes, "はい"});
           list.push_back({SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kIdNo, "いいえ"});
           break;
@@ -168,8 +182,7 @@ struct SdlPlatform::Impl {
       int pressed = -1;
       const int shown = SDL_ShowMessageBox(&data, &pressed);
       impl_.BoxClosed();
-      // Without a display the box cannot be shown; the default button is taken.
-      if (shown != 0 || pressed < 0) return positive;
+      if (shown != 0 || pressed < 0) return negative;
       return pressed;
     }
 
@@ -204,6 +217,7 @@ struct SdlPlatform::Impl {
   }
 
   ~Impl() {
+    box_font.reset();
     if (strip_texture) SDL_DestroyTexture(strip_texture);
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
@@ -431,7 +445,136 @@ struct SdlPlatform::Impl {
       const SDL_Rect strip{0, 0, strip_w, strip_h};
       SDL_RenderCopy(renderer, strip_texture, nullptr, &strip);
     }
+    if (box_texture) {
+      // The game dimmed under the box, as a sign that it waits for the answer.
+      int ow = 0, oh = 0;
+      SDL_GetRendererOutputSize(renderer, &ow, &oh);
+      SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(renderer, 0, 0, 0, 96);
+      const SDL_Rect all{0, 0, ow, oh};
+      SDL_RenderFillRect(renderer, &all);
+      SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+      SDL_RenderCopy(renderer, box_texture, nullptr, &box_rect);
+    }
     SDL_RenderPresent(renderer);
+  }
+
+  bool CanDrawBox() const {
+    return window && renderer && OnMainThread() && !box_texture &&
+           (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) != 0;
+  }
+
+  static bool BoxKeyFor(SDL_Scancode sc, BoxKey& key) {
+    switch (sc) {
+      case SDL_SCANCODE_RETURN:
+      case SDL_SCANCODE_KP_ENTER:
+        key = BoxKey::kEnter;
+        return true;
+      case SDL_SCANCODE_SPACE:
+        key = BoxKey::kSpace;
+        return true;
+      case SDL_SCANCODE_ESCAPE:
+        key = BoxKey::kEscape;
+        return true;
+      case SDL_SCANCODE_LEFT:
+        key = BoxKey::kLeft;
+        return true;
+      case SDL_SCANCODE_RIGHT:
+        key = BoxKey::kRight;
+        return true;
+      case SDL_SCANCODE_TAB:
+        key = BoxKey::kTab;
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // The box drawn in the game window, modal: until it is answered this loop takes the window's
+  // events (so the window manager sees a live window), keeps drawing the picture other threads
+  // present, and gives the pointer and keys to the box. Closing the window, a termination
+  // signal or a box that cannot be drawn answer the negative button. 0: not shown at all.
+  int RunBox(const std::string& cap, const std::string& body, BoxButtons buttons, BoxIcon icon) {
+    if (!box_font) box_font = std::make_unique<UiFont>(16);
+    std::vector<uint32_t> icon_pixels;
+    if (icon == BoxIcon::kProgram) icon_pixels = ProgramIcon(48);
+    ModalBox box(cap, body, buttons, *box_font, icon_pixels.empty() ? nullptr : &icon_pixels, 48);
+    box_texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                    box.width(), box.height());
+    if (!box_texture) return 0;
+    SDL_SetTextureBlendMode(box_texture, SDL_BLENDMODE_NONE);
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window);
+    SDL_RaiseWindow(window);
+
+    std::vector<SDL_Event> kept;  // for the game once the box is gone (focus, minimise, ...)
+    int answer = 0;
+    bool draw = true;
+    while (answer == 0) {
+      if (TerminationRequested()) {
+        answer = box.Negative();
+        break;
+      }
+      int ow = 0, oh = 0;
+      SDL_GetRendererOutputSize(renderer, &ow, &oh);
+      box_rect = SDL_Rect{(ow - box.width()) / 2, (oh - box.height()) / 2, box.width(), box.height()};
+      if (box.dirty() || draw) {
+        const std::vector<uint32_t>& px = box.Pixels();
+        SDL_UpdateTexture(box_texture, nullptr, px.data(), box.width() * 4);
+        redraw = true;
+      }
+      Render(draw);
+      draw = false;
+      SDL_Event e;
+      // Waits for the next event, but wakes in time to draw what other threads present.
+      if (!SDL_WaitEventTimeout(&e, static_cast<int>(render_interval))) continue;
+      do {
+        const int32_t bx = box_rect.x, by = box_rect.y;
+        switch (e.type) {
+          case SDL_QUIT:
+            answer = box.Negative();
+            break;
+          case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+              answer = box.Negative();
+            } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                       e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                       e.window.event == SDL_WINDOWEVENT_RESIZED) {
+              draw = true;
+            } else {
+              kept.push_back(e);
+            }
+            break;
+          case SDL_MOUSEMOTION:
+            answer = box.PointerMove(e.motion.x - bx, e.motion.y - by);
+            break;
+          case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT)
+              answer = box.PointerDown(e.button.x - bx, e.button.y - by);
+            break;
+          case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT) answer = box.PointerUp(e.button.x - bx, e.button.y - by);
+            break;
+          case SDL_KEYDOWN:
+          case SDL_KEYUP: {
+            BoxKey key;
+            if (!BoxKeyFor(e.key.keysym.scancode, key)) break;
+            if (e.type == SDL_KEYUP) {
+              answer = box.KeyUp(key);
+            } else if (e.key.repeat == 0) {
+              answer = box.KeyDown(key);
+            }
+            break;
+          }
+          default:
+            break;  // text input, wheel: not the box's, and not the game's while it waits
+        }
+      } while (answer == 0 && SDL_PollEvent(&e));
+    }
+    SDL_DestroyTexture(box_texture);
+    box_texture = nullptr;
+    for (SDL_Event& e : kept) SDL_PushEvent(&e);
+    Render(true);
+    return answer;
   }
 
   // One SDL event as a window message; false for events the program does not see.
@@ -605,6 +748,9 @@ struct SdlPlatform::Impl {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   SDL_Texture* strip_texture = nullptr;
+  SDL_Texture* box_texture = nullptr;  // while a box is up
+  SDL_Rect box_rect{};
+  std::unique_ptr<UiFont> box_font;
   int32_t strip_w = 0, strip_h = 0;
   bool strip_visible = false;
   int32_t strip_height = 0;
