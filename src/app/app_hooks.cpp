@@ -190,6 +190,12 @@ intptr_t CAppBase::OnMessage(const platform::Message& message) {
     case MsgType::kMouseDown:
     case MsgType::kMouseUp:
       return OnMenuStripMouse(message);
+    case MsgType::kMenuCommand:
+      if (message.code != kCmdIntegerScaling) return 0;
+      menu().SetChecked(kCmdIntegerScaling, !menu().IsChecked(kCmdIntegerScaling));
+      display.SetIntegerScaling(menu().IsChecked(kCmdIntegerScaling));
+      RedrawMenuBar();
+      return 1;
     default:
       return 0;
   }

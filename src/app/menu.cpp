@@ -23,6 +23,7 @@ constexpr char kCheckMark[] = "✓ ";
 CMenu::CMenu() : pixels_(static_cast<size_t>(kMenuBarWidth) * kMenuBarHeight, kBackground) {
   titles_.push_back({"システム", {{kCmdBackToTitle, "タイトルに戻る"}, {kCmdQuit, "ゲームの終了"}}});
   titles_.push_back({"ヘルプ", {{kCmdVersion, "バージョン情報 ..."}, {kCmdMakerPage, "オフィシャルＨＰへ"}}});
+  titles_.push_back({"表示", {{kCmdIntegerScaling, "整数倍で拡大"}}});
 }
 
 CMenu::~CMenu() = default;

@@ -18,6 +18,8 @@ inline constexpr int32_t kMinimumMenuBarWidth = 320;
 // Menu commands.
 inline constexpr uint32_t kCmdVersion = 111, kCmdBackToTitle = 112, kCmdQuit = 113, kCmdMakerPage = 33001,
                           kCmdContentSwitch = 33003;
+// The desktop program's own: whole-multiple scaling of the picture in a resized window.
+inline constexpr uint32_t kCmdIntegerScaling = 33101;
 
 namespace platform {
 class UiFont;

@@ -13,7 +13,7 @@ int32_t Middle(const CMenu::Span& s) {
 
 TEST(Menu, ATitleOpensItsEntriesAndAnEntryGivesItsCommand) {
   CMenu menu;
-  ASSERT_EQ(menu.TitleSpans().size(), 2u);
+  ASSERT_EQ(menu.TitleSpans().size(), 3u);
   EXPECT_TRUE(menu.EntrySpans().empty());
 
   EXPECT_EQ(menu.Click(Middle(menu.TitleSpans()[0]), 10), 0u);  // "システム"
@@ -29,6 +29,10 @@ TEST(Menu, ATitleOpensItsEntriesAndAnEntryGivesItsCommand) {
   for (const CMenu::Span& s : menu.EntrySpans()) commands.push_back(s.command);
   EXPECT_EQ(commands, (std::vector<uint32_t>{kCmdVersion, kCmdMakerPage}));
   EXPECT_EQ(menu.Click(Middle(menu.EntrySpans()[0]), 10), kCmdVersion);
+
+  menu.Click(Middle(menu.TitleSpans()[2]), 10);  // "表示"
+  ASSERT_EQ(menu.EntrySpans().size(), 1u);
+  EXPECT_EQ(menu.Click(Middle(menu.EntrySpans()[0]), 10), kCmdIntegerScaling);
 
   // Clicking the open title again or an empty place closes without a command.
   menu.Click(Middle(menu.TitleSpans()[0]), 10);

@@ -257,6 +257,14 @@ TEST_F(Engine, MenuCommands) {
   Send(Msg(MsgType::kMenuCommand, kCmdContentSwitch));
   EXPECT_EQ(app->nem().content_switch, 1 - before);
   EXPECT_EQ(app->nem().persist.content_switch, 1 - before);
+
+  // Whole-multiple scaling is switched on and off, with its check mark.
+  EXPECT_NE(Send(Msg(MsgType::kMenuCommand, kCmdIntegerScaling)), 0);
+  EXPECT_TRUE(platform.display_.integer_scaling);
+  EXPECT_TRUE(app->menu().IsChecked(kCmdIntegerScaling));
+  Send(Msg(MsgType::kMenuCommand, kCmdIntegerScaling));
+  EXPECT_FALSE(platform.display_.integer_scaling);
+  EXPECT_FALSE(app->menu().IsChecked(kCmdIntegerScaling));
 }
 
 TEST_F(Engine, AfterTheCKeyTheNextPassHandsOneWheelNotchOver) {

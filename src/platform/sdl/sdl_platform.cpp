@@ -57,6 +57,10 @@ struct SdlPlatform::Impl {
     }
     DesktopInfo Desktop() override { return impl_.Desktop(); }
     void SetDisplayMode(int mode) override { impl_.SetDisplayMode(mode); }
+    void SetIntegerScaling(bool on) override {
+      impl_.integer_scaling = on;
+      impl_.Render(true);
+    }
     int DisplayMode() override { return impl_.mode; }
     void SetMenuStrip(int32_t height) override {
       impl_.strip_height = std::max(height, 0);
@@ -93,7 +97,8 @@ struct SdlPlatform::Impl {
     Point GetPointer() override { return impl_.Pointer(); }
     void WarpPointer(Point client) override { impl_.Warp(client); }
     void StartTextInput(const Rect& area) override {
-      SDL_Rect r{area.left, area.top + impl_.PictureTop(), area.Width(), area.Height()};
+      const Point at = impl_.FromEngine(Point{area.left, area.top});
+      SDL_Rect r{at.x, at.y, area.Width(), area.Height()};
       SDL_SetTextInputRect(&r);
       SDL_StartTextInput();
     }
@@ -236,6 +241,7 @@ struct SdlPlatform::Impl {
       return false;
     }
     SetIcon();
+    SDL_SetWindowMinimumSize(window, kWidth / 4, kHeight / 4 + strip_height);
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
@@ -281,9 +287,6 @@ struct SdlPlatform::Impl {
     return info;
   }
 
-  // Client row where the picture starts: below the strip in window mode.
-  int32_t PictureTop() const { return mode == 0 ? strip_height : 0; }
-
   void ApplyWindowSize() {
     SDL_SetWindowSize(window, kWidth, kHeight + strip_height);
     SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
@@ -315,7 +318,33 @@ struct SdlPlatform::Impl {
       const Point o = CentredPictureOffset(ow, oh);
       return SDL_Rect{o.x, o.y, kWidth, kHeight};
     }
-    return SDL_Rect{0, strip_height, kWidth, kHeight};
+    const PresentRect r = WindowPicture();
+    return SDL_Rect{r.left, r.top + strip_height, r.width, r.height};
+  }
+
+  // The picture's place in the window's area below the strip: 1:1 at the window's own size,
+  // fitted and letterboxed when the player has resized the window.
+  PresentRect WindowPicture() {
+    int ow = kWidth, oh = kHeight + strip_height;
+    if (renderer) SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    return FitPicture(ow, oh - strip_height, integer_scaling);
+  }
+
+  // A window point (the strip's rows included) as the engine sees it. In full screen the engine
+  // maps points itself; in the window the picture may be scaled, and the engine takes the
+  // window's points as picture points, so they are mapped back here. The strip lies above the
+  // picture at negative y and is never scaled.
+  Point ToEngine(int32_t x, int32_t y) {
+    if (mode != 0) return Point{x, y};
+    if (y < strip_height) return Point{x, y - strip_height};
+    return AreaToPicture(WindowPicture(), Point{x, y - strip_height});
+  }
+
+  Point FromEngine(Point p) {
+    if (mode != 0) return p;
+    if (p.y < 0) return Point{p.x, p.y + strip_height};
+    const Point area = PictureToArea(WindowPicture(), p);
+    return Point{area.x, area.y + strip_height};
   }
 
   Point Pointer() {
@@ -333,7 +362,7 @@ struct SdlPlatform::Impl {
       x = gx - wx;
       y = gy - wy;
     }
-    return Point{x, y - PictureTop()};
+    return ToEngine(x, y);
   }
 
   // SDL's video calls belong to the thread that made the window: a warp asked for by another
@@ -349,7 +378,8 @@ struct SdlPlatform::Impl {
       std::lock_guard lock(warp_mutex);
       pending_warp.reset();  // this warp is newer than a glide step still waiting
     }
-    SDL_WarpMouseInWindow(window, client.x, client.y + PictureTop());
+    const Point to = FromEngine(client);
+    SDL_WarpMouseInWindow(window, to.x, to.y);
   }
 
   void ApplyPendingWarp() {
@@ -358,7 +388,9 @@ struct SdlPlatform::Impl {
       std::lock_guard lock(warp_mutex);
       point.swap(pending_warp);
     }
-    if (point && window) SDL_WarpMouseInWindow(window, point->x, point->y + PictureTop());
+    if (!point || !window) return;
+    const Point to = FromEngine(*point);
+    SDL_WarpMouseInWindow(window, to.x, to.y);
   }
 
   void Present(const uint32_t* pixels, int32_t stride, const Rect& dirty) {
@@ -440,10 +472,19 @@ struct SdlPlatform::Impl {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     const SDL_Rect dst = Destination();
+    const bool whole = dst.w % kWidth == 0 && dst.h % kHeight == 0;
+    SDL_SetTextureScaleMode(texture, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     SDL_RenderCopy(renderer, texture, nullptr, &dst);
     if (strip_texture && strip_visible) {
       const SDL_Rect strip{0, 0, strip_w, strip_h};
       SDL_RenderCopy(renderer, strip_texture, nullptr, &strip);
+      int ow = 0, oh = 0;
+      SDL_GetRendererOutputSize(renderer, &ow, &oh);
+      if (ow > strip_w) {
+        // A window wider than the strip: its last column (plain strip) runs on to the edge.
+        const SDL_Rect column{strip_w - 1, 0, 1, strip_h}, rest{strip_w, 0, ow - strip_w, strip_h};
+        SDL_RenderCopy(renderer, strip_texture, &column, &rest);
+      }
     }
     if (box_texture) {
       // The game dimmed under the box, as a sign that it waits for the answer.
@@ -616,12 +657,8 @@ struct SdlPlatform::Impl {
             return true;
           case SDL_WINDOWEVENT_RESIZED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
-            if (mode == 0) {
-              int w = 0, h = 0;
-              SDL_GetWindowSize(window, &w, &h);
-              if (w != kWidth || h != kHeight + strip_height)
-                SDL_SetWindowSize(window, kWidth, kHeight + strip_height);
-            }
+            // The picture follows the window's new size (fitted and letterboxed).
+            redraw = true;
             Render(true);
             return false;
           case SDL_WINDOWEVENT_EXPOSED:
@@ -645,8 +682,11 @@ struct SdlPlatform::Impl {
       }
       case SDL_MOUSEMOTION:
         m.type = MsgType::kMouseMove;
-        m.x = e.motion.x;
-        m.y = e.motion.y - PictureTop();
+        {
+          const Point p = ToEngine(e.motion.x, e.motion.y);
+          m.x = p.x;
+          m.y = p.y;
+        }
         return true;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
@@ -654,8 +694,11 @@ struct SdlPlatform::Impl {
         m.type = e.type == SDL_MOUSEBUTTONDOWN ? MsgType::kMouseDown : MsgType::kMouseUp;
         m.code = e.button.button == SDL_BUTTON_LEFT ? 0 : 1;
         if (e.type == SDL_MOUSEBUTTONDOWN) latch.Press(m.code == 0 ? PressLatch::kLeft : PressLatch::kRight);
-        m.x = e.button.x;
-        m.y = e.button.y - PictureTop();
+        {
+          const Point p = ToEngine(e.button.x, e.button.y);
+          m.x = p.x;
+          m.y = p.y;
+        }
         return true;
       case SDL_MOUSEWHEEL: {
         const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
@@ -755,6 +798,7 @@ struct SdlPlatform::Impl {
   bool strip_visible = false;
   int32_t strip_height = 0;
   int mode = 0;
+  bool integer_scaling = false;
   std::string caption;
   std::vector<uint32_t> icon;  // ProgramIcon(64), also drawn in the version box
 
