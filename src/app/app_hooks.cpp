@@ -43,9 +43,12 @@ void CAppBase::RedrawMenuBar() {
     display.SetMenuStrip(kMenuBarHeight);
     menu_strip_ready_ = true;
   }
+  // Above the picture in the window; across the whole screen in full screen.
+  const bool full_screen = window_ && window_->display_mode() != 0;
+  m.SetWidth(full_screen ? display.Desktop().width : kMenuBarWidth);
   const std::vector<uint32_t>& pixels = m.Pixels();
-  const bool visible = !window_ || window_->display_mode() == 0 || window_->menu_shown == 1;
-  display.PresentMenuStrip(pixels.data(), kMenuBarWidth, kMenuBarHeight, visible);
+  const bool visible = !full_screen || window_->menu_shown == 1;
+  display.PresentMenuStrip(pixels.data(), m.width(), kMenuBarHeight, visible);
 }
 
 void CAppBase::UpdateMenuBar() {
@@ -95,7 +98,7 @@ intptr_t CAppBase::OnMenuStripMouse(const platform::Message& message) {
     strip.y += kMenuBarHeight;
   } else {
     in_strip = window_->menu_shown == 1 && message.y >= 0 && message.y < kMenuBarHeight && message.x >= 0 &&
-               message.x < kMenuBarWidth;
+               message.x < menu().width();
   }
   CMenu& m = menu();
   if (message.type == MsgType::kMouseMove) {
@@ -187,6 +190,12 @@ intptr_t CAppBase::OnMessage(const platform::Message& message) {
     case MsgType::kMouseDown:
     case MsgType::kMouseUp:
       return OnMenuStripMouse(message);
+    case MsgType::kMenuCommand:
+      if (message.code != kCmdIntegerScaling) return 0;
+      menu().SetChecked(kCmdIntegerScaling, !menu().IsChecked(kCmdIntegerScaling));
+      display.SetIntegerScaling(menu().IsChecked(kCmdIntegerScaling));
+      RedrawMenuBar();
+      return 1;
     default:
       return 0;
   }

@@ -15,7 +15,14 @@ int CAppBase::InitialDisplayMode(int saved_mode, const platform::DesktopInfo& de
 // it for its comment field.
 void CAppBase::ModeChanged() {
   alt_menu_ = false;
+  // The strip moved under the pointer: its highlight is taken again where the pointer is now.
   RedrawMenuBar();
+  if (window_) {
+    const platform::Point p = platform_.display().GetPointer();
+    const bool strip_shown = window_->display_mode() == 0 || window_->menu_shown == 1;
+    const int32_t strip_y = window_->display_mode() == 0 ? p.y + kMenuBarHeight : p.y;
+    if (strip_shown ? menu().Hover(p.x, strip_y) : menu().Hover(-1, -1)) RedrawMenuBar();
+  }
   if (nem_ && window_) nem_->modes.DisplayModeChanged(window_->display_mode());
 }
 

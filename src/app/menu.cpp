@@ -1,12 +1,8 @@
 #include "app/menu.h"
 
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
 
-#include "platform/sjis.h"
+#include "platform/ui_font.h"
 
 namespace nem {
 
@@ -20,99 +16,14 @@ constexpr uint32_t kHighlightText = 0xFFFFFFFFu;
 constexpr uint32_t kOpenTitle = 0xFFD0D8E8u;
 constexpr int32_t kFontPixels = 14;
 constexpr int32_t kPadding = 10;
-constexpr int32_t kFallbackAdvance = 14;  // layout without a face: one em per character
 constexpr char kCheckMark[] = "✓ ";
 
-uint32_t Mix(uint32_t under, uint32_t over, unsigned alpha) {
-  uint32_t out = 0xFF000000u;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const unsigned a = (under >> shift) & 0xFF, b = (over >> shift) & 0xFF;
-    out |= ((a * (255 - alpha) + b * alpha + 127) / 255) << shift;
-  }
-  return out;
-}
 }  // namespace
-
-// A plain face for the menu, found through fontconfig; without one the strip is drawn without
-// letters but still works.
-class MenuFont {
- public:
-  MenuFont() {
-    if (FT_Init_FreeType(&library_) != 0) {
-      library_ = nullptr;
-      return;
-    }
-    const std::string file = FindFace();
-    if (file.empty() || FT_New_Face(library_, file.c_str(), 0, &face_) != 0) {
-      face_ = nullptr;
-      return;
-    }
-    FT_Set_Pixel_Sizes(face_, 0, kFontPixels);
-  }
-  ~MenuFont() {
-    if (face_) FT_Done_Face(face_);
-    if (library_) FT_Done_FreeType(library_);
-  }
-  MenuFont(const MenuFont&) = delete;
-  MenuFont& operator=(const MenuFont&) = delete;
-
-  bool usable() const { return face_ != nullptr; }
-
-  int32_t Advance(char32_t cp) {
-    if (!face_ || FT_Load_Char(face_, cp, FT_LOAD_DEFAULT) != 0) return kFallbackAdvance;
-    return static_cast<int32_t>(face_->glyph->advance.x >> 6);
-  }
-
-  // Draws one glyph with its pen at (x, baseline); returns the advance.
-  int32_t Draw(char32_t cp, int32_t x, int32_t baseline, uint32_t colour, std::vector<uint32_t>& px) {
-    if (!face_ || FT_Load_Char(face_, cp, FT_LOAD_RENDER) != 0) return kFallbackAdvance;
-    const FT_GlyphSlot g = face_->glyph;
-    const FT_Bitmap& bm = g->bitmap;
-    for (unsigned row = 0; row < bm.rows; ++row) {
-      const int32_t y = baseline - g->bitmap_top + static_cast<int32_t>(row);
-      if (y < 0 || y >= kMenuBarHeight) continue;
-      for (unsigned col = 0; col < bm.width; ++col) {
-        const int32_t xx = x + g->bitmap_left + static_cast<int32_t>(col);
-        if (xx < 0 || xx >= kMenuBarWidth) continue;
-        const unsigned alpha = bm.buffer[row * bm.pitch + col];
-        if (alpha == 0) continue;
-        uint32_t& dst = px[static_cast<size_t>(y) * kMenuBarWidth + xx];
-        dst = Mix(dst, colour, alpha);
-      }
-    }
-    return static_cast<int32_t>(g->advance.x >> 6);
-  }
-
- private:
-  static std::string FindFace() {
-    std::string file;
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (!config) return file;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("IPAGothic:lang=ja"));
-    if (pattern) {
-      FcConfigSubstitute(config, pattern, FcMatchPattern);
-      FcDefaultSubstitute(pattern);
-      FcResult result;
-      if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
-        FcChar8* path = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
-          file = reinterpret_cast<const char*>(path);
-        }
-        FcPatternDestroy(match);
-      }
-      FcPatternDestroy(pattern);
-    }
-    FcConfigDestroy(config);
-    return file;
-  }
-
-  FT_Library library_ = nullptr;
-  FT_Face face_ = nullptr;
-};
 
 CMenu::CMenu() : pixels_(static_cast<size_t>(kMenuBarWidth) * kMenuBarHeight, kBackground) {
   titles_.push_back({"システム", {{kCmdBackToTitle, "タイトルに戻る"}, {kCmdQuit, "ゲームの終了"}}});
   titles_.push_back({"ヘルプ", {{kCmdVersion, "バージョン情報 ..."}, {kCmdMakerPage, "オフィシャルＨＰへ"}}});
+  titles_.push_back({"表示", {{kCmdIntegerScaling, "整数倍で拡大"}}});
 }
 
 CMenu::~CMenu() = default;
@@ -159,10 +70,8 @@ bool CMenu::IsChecked(uint32_t command) const {
 }
 
 int32_t CMenu::TextWidth(const std::string& utf8) {
-  if (!font_) font_ = std::make_unique<MenuFont>();
-  int32_t width = 0;
-  for (size_t i = 0; i < utf8.size();) width += font_->Advance(DecodeUtf8(utf8, i));
-  return width;
+  if (!font_) font_ = std::make_unique<platform::UiFont>(kFontPixels);
+  return font_->TextWidth(utf8);
 }
 
 void CMenu::Layout() {
@@ -181,7 +90,7 @@ void CMenu::Layout() {
     for (size_t i = 0; i < entries.size(); ++i) {
       std::string label = entries[i].checked ? kCheckMark + entries[i].label : entries[i].label;
       const int32_t w = TextWidth(label) + 2 * kPadding;
-      entry_spans_.push_back({x, std::min(x + w, kMenuBarWidth), entries[i].command, static_cast<int>(i)});
+      entry_spans_.push_back({x, std::min(x + w, width_), entries[i].command, static_cast<int>(i)});
       x += w;
     }
   }
@@ -231,7 +140,7 @@ uint32_t CMenu::Click(int32_t x, int32_t y) {
 
 bool CMenu::Hover(int32_t x, int32_t y) {
   Layout();
-  const bool inside = y >= 0 && y < kMenuBarHeight;
+  const bool inside = y >= 0 && y < kMenuBarHeight && x < width_;
   const int title = inside ? SpanAt(title_spans_, x) : -1;
   const int entry = inside ? SpanAt(entry_spans_, x) : -1;
   if (title == hover_title_ && entry == hover_entry_) return false;
@@ -252,18 +161,17 @@ void CMenu::Close() {
 void CMenu::Render() {
   Layout();
   std::fill(pixels_.begin(), pixels_.end(), kBackground);
-  std::fill(pixels_.end() - kMenuBarWidth, pixels_.end(), kBorder);
+  std::fill(pixels_.end() - width_, pixels_.end(), kBorder);
   const auto fill = [&](const Span& s, uint32_t colour) {
-    for (int32_t y = 1; y < kMenuBarHeight - 2; ++y) {
-      std::fill(pixels_.begin() + y * kMenuBarWidth + s.left, pixels_.begin() + y * kMenuBarWidth + s.right,
-                colour);
+    const int32_t right = std::min(s.right, width_);
+    for (int32_t y = 1; y < kMenuBarHeight - 2 && s.left < right; ++y) {
+      std::fill(pixels_.begin() + y * width_ + s.left, pixels_.begin() + y * width_ + right, colour);
     }
   };
   const int32_t baseline = (kMenuBarHeight + kFontPixels) / 2 - 2;
   const auto text = [&](const Span& s, const std::string& label, uint32_t colour) {
     int32_t x = s.left + kPadding;
-    for (size_t i = 0; i < label.size();)
-      x += font_->Draw(DecodeUtf8(label, i), x, baseline, colour, pixels_);
+    font_->DrawText(label, x, baseline, colour, pixels_.data(), width_, kMenuBarHeight);
   };
   for (size_t i = 0; i < title_spans_.size(); ++i) {
     const Span& s = title_spans_[i];
@@ -274,7 +182,8 @@ void CMenu::Render() {
   }
   if (open_ >= 0 && !entry_spans_.empty()) {
     const int32_t divider = entry_spans_.front().left - kPadding;
-    for (int32_t y = 4; y < kMenuBarHeight - 4; ++y) pixels_[y * kMenuBarWidth + divider] = kBorder;
+    if (divider < width_)
+      for (int32_t y = 4; y < kMenuBarHeight - 4; ++y) pixels_[y * width_ + divider] = kBorder;
     const std::vector<Entry>& entries = titles_[open_].entries;
     for (size_t i = 0; i < entry_spans_.size(); ++i) {
       const Span& s = entry_spans_[i];
@@ -288,6 +197,15 @@ void CMenu::Render() {
     }
   }
   rendered_ = true;
+}
+
+void CMenu::SetWidth(int32_t width) {
+  width = std::max(width, kMinimumMenuBarWidth);
+  if (width == width_) return;
+  width_ = width;
+  pixels_.assign(static_cast<size_t>(width_) * kMenuBarHeight, kBackground);
+  layout_valid_ = false;
+  dirty_ = true;
 }
 
 const std::vector<uint32_t>& CMenu::Pixels() {

@@ -12,13 +12,18 @@
 namespace nem {
 
 inline constexpr int32_t kMenuBarHeight = 24;
-inline constexpr int32_t kMenuBarWidth = 1280;
+inline constexpr int32_t kMenuBarWidth = 1280;  // in window mode; in full screen the screen's width
+inline constexpr int32_t kMinimumMenuBarWidth = 320;
 
 // Menu commands.
 inline constexpr uint32_t kCmdVersion = 111, kCmdBackToTitle = 112, kCmdQuit = 113, kCmdMakerPage = 33001,
                           kCmdContentSwitch = 33003;
+// The desktop program's own: whole-multiple scaling of the picture in a resized window.
+inline constexpr uint32_t kCmdIntegerScaling = 33101;
 
-class MenuFont;
+namespace platform {
+class UiFont;
+}
 
 class CMenu {
  public:
@@ -27,7 +32,12 @@ class CMenu {
   CMenu(const CMenu&) = delete;
   CMenu& operator=(const CMenu&) = delete;
 
-  // Strip coordinates: x 0 .. 1279, y 0 .. kMenuBarHeight - 1.
+  // The strip's width: kMenuBarWidth above the window's picture, the screen's width in full
+  // screen (at least kMinimumMenuBarWidth).
+  void SetWidth(int32_t width);
+  int32_t width() const { return width_; }
+
+  // Strip coordinates: x 0 .. width() - 1, y 0 .. kMenuBarHeight - 1.
   // A click: opens or closes a title's menu, or closes the menu and gives the command of an
   // enabled entry. 0 when no command results.
   uint32_t Click(int32_t x, int32_t y);
@@ -41,7 +51,7 @@ class CMenu {
   void SetChecked(uint32_t command, bool checked);
   bool IsChecked(uint32_t command) const;
 
-  // The strip's BGRA pixels, kMenuBarWidth x kMenuBarHeight, drawn again only after a change.
+  // The strip's BGRA pixels, width() x kMenuBarHeight, drawn again only after a change.
   const std::vector<uint32_t>& Pixels();
   // Whether the pixels changed since the last call of Pixels().
   bool dirty() const { return dirty_; }
@@ -82,7 +92,8 @@ class CMenu {
   std::vector<uint32_t> pixels_;
   // Check marks by command, also for commands no menu offers (the content switch).
   std::map<uint32_t, bool> checked_;
-  std::unique_ptr<MenuFont> font_;
+  int32_t width_ = kMenuBarWidth;
+  std::unique_ptr<platform::UiFont> font_;
 };
 
 }  // namespace nem

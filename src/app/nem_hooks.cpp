@@ -129,7 +129,7 @@ void CNemBase::RunMenuCommand(uint32_t command) {
 void CNemBase::ShowVersion() {
   app_.version_dialog_open = 1;
   const std::string text = title + "\n" + "Ver.1.00" + "\n" + Sjis(NEM_VERSION_LINE);
-  MessageBox(Sjis("バージョン情報"), text, platform::BoxButtons::kOk, platform::BoxIcon::kInformation);
+  MessageBox(Sjis("バージョン情報"), text, platform::BoxButtons::kOk, platform::BoxIcon::kProgram);
   app_.version_dialog_open = 0;
 }
 

@@ -2,6 +2,7 @@
 // step, the periodic screen update, and the `ud` transitions with the cut.
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "app/nem_base.h"
 #include "graphics/blit.h"
@@ -130,7 +131,7 @@ Scene::ComposeStamp Scene::TakeStamp() const {
     st.buttons.push_back({p.name, b.caption, p.x, p.y, p.width, p.height, b.state});
   }
   st.fill = fill_colour;
-  st.vector_form = nem_.screens.scene().buffer().VectorForm();
+  st.vector_form = std::as_const(nem_.screens).scene().buffer().VectorForm();
   st.plain = PlainComposition();
   return st;
 }
@@ -141,7 +142,7 @@ bool Scene::PlainComposition() const {
   if (nem_.script.wait_state == 0x80000000u || nem_.script.play_mode == 3) return false;
   for (ScriptGauge& g : nem_.buttons.gauges())
     if (g.shown == 1) return false;
-  Screens& screens = nem_.screens;
+  const Screens& screens = nem_.screens;
   return &screens.presentation_source() == &screens.front();
 }
 

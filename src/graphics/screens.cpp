@@ -45,6 +45,10 @@ void Screens::Present(const platform::Rect& rect) {
   r.top = std::clamp(rect.top, 0, VirtualScreen::kHeight);
   r.bottom = std::clamp(rect.bottom, 0, VirtualScreen::kHeight);
   if (r.Empty()) return;
+  const bool whole =
+      r.left == 0 && r.top == 0 && r.right == VirtualScreen::kWidth && r.bottom == VirtualScreen::kHeight;
+  // Cleared before the copy: a drawing by another thread during it marks the next one again.
+  if (whole && !changed_.exchange(false, std::memory_order_relaxed)) return;
   if (lock_) lock_->Enter();
   nem_.platform().display().Present(source.pixels(), VirtualScreen::kWidth, r);
   if (lock_) lock_->Leave();

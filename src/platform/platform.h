@@ -183,6 +183,10 @@ class Display {
   // centred 1:1 with black bars. The desktop resolution itself is never changed.
   virtual void SetDisplayMode(int mode) = 0;
   virtual int DisplayMode() = 0;
+  // In a window the player has resized, the picture is fitted to it and letterboxed; with
+  // integer scaling at the largest whole multiple that fits. Mode 0 only; the platform then
+  // maps the pointer back to the 1280 x 720 picture itself.
+  virtual void SetIntegerScaling(bool) {}
   // Height of the strip drawn above the picture in window mode (0: none), and its pixels
   // (BGRA, width x height). In full screen the strip is laid over the top while visible.
   virtual void SetMenuStrip(int32_t height) = 0;
@@ -221,9 +225,11 @@ class Input {
 // ---------------------------------------------------------------------------------------------
 // Message boxes.
 enum class BoxButtons { kOk, kOkCancel, kYesNo };
-enum class BoxIcon { kNone, kInformation, kWarning, kError, kQuestion };
+// kProgram: the program's own icon (the version box).
+enum class BoxIcon { kNone, kInformation, kWarning, kError, kQuestion, kProgram };
 enum BoxResult : int { kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7 };
 
+// A box that cannot be shown answers its negative button (Cancel, No, or the only OK).
 class Dialogs {
  public:
   virtual ~Dialogs() = default;

@@ -30,7 +30,7 @@ class PressLatch {
   // The state is read: a latched press shows as down.
   void Read(uint8_t keys[256]) {
     looked_ = true;
-    if (pressed_.none()) return;  // the usual case; the state is read many times a frame
+    if (pressed_.none()) return;
     for (int i = 0; i < 256; ++i)
       if (pressed_[static_cast<size_t>(i)]) keys[i] |= 0x80;
   }

@@ -193,6 +193,36 @@ TEST_F(Engine, InFullScreenTheMenuShowsWhileThePointerIsAtTheTop) {
   EXPECT_FALSE(platform.display_.strip_visible);
 }
 
+TEST_F(Engine, InFullScreenTheStripSpansTheScreenAndItsHighlightFollowsASwitch) {
+  Start();
+  EXPECT_EQ(platform.display_.strip_width, kMenuBarWidth);
+  CMenu& menu = app->menu();
+  const CMenu::Span title = menu.TitleSpans()[0];
+  // The pointer rests on the first title of the strip above the window's picture.
+  platform.input_.mouse.position = {(title.left + title.right) / 2, -10};
+  Send(Msg(MsgType::kMouseMove, 0, platform.input_.mouse.position.x, -10));
+  ASSERT_FALSE(menu.Hover(platform.input_.mouse.position.x, kMenuBarHeight - 10));  // lit already
+
+  // After the switch the strip is hidden and nothing on it is lit any more.
+  app->SetDisplayMode(1);
+  EXPECT_EQ(platform.display_.strip_width, 1920);
+  EXPECT_EQ(platform.display_.strip.size(), static_cast<size_t>(1920) * kMenuBarHeight);
+  EXPECT_FALSE(menu.Hover(-1, -1));
+
+  // Shown at the top; a press right of the picture's width still belongs to the strip.
+  platform.input_.mouse.position = {1800, 5};
+  app->nem().DispatchInput();
+  ASSERT_TRUE(platform.display_.strip_visible);
+  EXPECT_NE(Send(Msg(MsgType::kMouseDown, 0, 1800, 5)), 0);
+  EXPECT_FALSE(menu.is_open());
+
+  // Back in the window the pointer is over the first title again: lit at once.
+  platform.input_.mouse.position = {(title.left + title.right) / 2, -10};
+  app->SetDisplayMode(0);
+  EXPECT_EQ(platform.display_.strip_width, kMenuBarWidth);
+  EXPECT_FALSE(menu.Hover(platform.input_.mouse.position.x, kMenuBarHeight - 10));
+}
+
 TEST_F(Engine, MenuCommands) {
   Start();
   Send(Msg(MsgType::kMenuCommand, kCmdVersion));
@@ -227,6 +257,14 @@ TEST_F(Engine, MenuCommands) {
   Send(Msg(MsgType::kMenuCommand, kCmdContentSwitch));
   EXPECT_EQ(app->nem().content_switch, 1 - before);
   EXPECT_EQ(app->nem().persist.content_switch, 1 - before);
+
+  // Whole-multiple scaling is switched on and off, with its check mark.
+  EXPECT_NE(Send(Msg(MsgType::kMenuCommand, kCmdIntegerScaling)), 0);
+  EXPECT_TRUE(platform.display_.integer_scaling);
+  EXPECT_TRUE(app->menu().IsChecked(kCmdIntegerScaling));
+  Send(Msg(MsgType::kMenuCommand, kCmdIntegerScaling));
+  EXPECT_FALSE(platform.display_.integer_scaling);
+  EXPECT_FALSE(app->menu().IsChecked(kCmdIntegerScaling));
 }
 
 TEST_F(Engine, AfterTheCKeyTheNextPassHandsOneWheelNotchOver) {

@@ -51,9 +51,11 @@ class FakeDisplay : public platform::Display {
     modes.push_back(m);
   }
   int DisplayMode() override { return mode; }
+  void SetIntegerScaling(bool on) override { integer_scaling = on; }
   void SetMenuStrip(int32_t h) override { strip_height = h; }
   void PresentMenuStrip(const uint32_t* px, int32_t w, int32_t h, bool visible) override {
     strip.assign(px, px + static_cast<size_t>(w) * h);
+    strip_width = w;
     strip_visible = visible;
   }
   void Present(const uint32_t*, int32_t, const platform::Rect&) override {}
@@ -77,6 +79,8 @@ class FakeDisplay : public platform::Display {
   std::vector<int> modes;
   int32_t strip_height = 0;
   std::vector<uint32_t> strip;
+  int32_t strip_width = 0;
+  bool integer_scaling = false;
   bool strip_visible = false;
   bool active = true, minimized = false, screen_saver_held = false, text_input = false;
   platform::Point* pointer = nullptr;

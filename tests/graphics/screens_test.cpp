@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -151,6 +152,45 @@ TEST_F(ScreensTest, PresentsTheChosenSource) {
   EXPECT_EQ(platform_.presented[0].first, 0x00FF0000u);
   EXPECT_EQ(platform_.presented[1].first, 0u);
   EXPECT_EQ(platform_.presented[1].rect.right, 20);
+}
+
+TEST_F(ScreensTest, TheWholePictureGoesOutOnlyAfterAScreenWasHandedOutForWriting) {
+  Screens& s = screens();
+  ASSERT_TRUE(s.Create());
+  const Screens& view = s;
+  const platform::Rect whole{0, 0, 1280, 720};
+  s.Present(whole);  // the first one always goes out
+  ASSERT_EQ(platform_.presented.size(), 1u);
+  // Nothing written since: the frame loop's whole pictures are dropped; parts still go out.
+  s.Present(whole);
+  EXPECT_EQ(view.front().pixels()[0], 0u);  // reading takes the const form
+  s.Present(whole);
+  s.PresentRect(0, 0, 9, 9);
+  ASSERT_EQ(platform_.presented.size(), 2u);
+  EXPECT_EQ(platform_.presented[1].rect.right, 10);
+  // A part does not count as the whole picture: a change drawn before it still goes out.
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"front", [&] { s.front().pixels()[0] = 0x00123456u; }},
+      {"back", [&] { s.back().Fill(1); }},
+      {"window", [&] { s.window().Fill(1); }},
+      {"scene", [&] { s.scene().Fill(1); }},
+      {"source", [&] { s.SetPresentationSource(view.back()); }},
+      {"front as source", [&] { s.SelectFrontAsSource(); }},
+      {"mark", [&] { s.MarkChanged(); }},
+  };
+  for (const Step& step : steps) {
+    const size_t before = platform_.presented.size();
+    step.change();
+    s.PresentRect(0, 0, 9, 9);
+    s.Present(whole);
+    s.Present(whole);
+    EXPECT_EQ(platform_.presented.size(), before + 2) << step.what;
+  }
+  EXPECT_EQ(platform_.presented[3].first, 0x00123456u);
 }
 
 TEST_F(ScreensTest, UBitBltPresentsTheUnionOnceWhenItEnds) {

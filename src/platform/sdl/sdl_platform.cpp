@@ -3,13 +3,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <deque>
 #include <mutex>
 #include <optional>
 #include <vector>
 
-#include "platform/native_thread.h"
+#include "platform/modal_box.h"
 #include "platform/posix_files.h"
 #include "platform/posix_system.h"
 #include "platform/present_rect.h"
@@ -17,6 +18,7 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sjis.h"
 #include "platform/std_threads.h"
+#include "platform/ui_font.h"
 
 namespace nem::platform::sdl {
 
@@ -56,6 +58,10 @@ struct SdlPlatform::Impl {
     }
     DesktopInfo Desktop() override { return impl_.Desktop(); }
     void SetDisplayMode(int mode) override { impl_.SetDisplayMode(mode); }
+    void SetIntegerScaling(bool on) override {
+      impl_.integer_scaling = on;
+      impl_.Render(true);
+    }
     int DisplayMode() override { return impl_.mode; }
     void SetMenuStrip(int32_t height) override {
       impl_.strip_height = std::max(height, 0);
@@ -92,7 +98,8 @@ struct SdlPlatform::Impl {
     Point GetPointer() override { return impl_.Pointer(); }
     void WarpPointer(Point client) override { impl_.Warp(client); }
     void StartTextInput(const Rect& area) override {
-      SDL_Rect r{area.left, area.top + impl_.PictureTop(), area.Width(), area.Height()};
+      const Point at = impl_.FromEngine(Point{area.left, area.top});
+      SDL_Rect r{at.x, at.y, area.Width(), area.Height()};
       SDL_SetTextInputRect(&r);
       SDL_StartTextInput();
     }
@@ -105,14 +112,21 @@ struct SdlPlatform::Impl {
   class InputImpl : public Input {
    public:
     explicit InputImpl(Impl& impl) : impl_(impl) {}
+    // The engine asks for the keyboard many times a pass. SDL's state is translated into the
+    // engine's numbering only when it differs from the state translated last.
     void GetKeyboard(uint8_t keys[256]) override {
-      std::fill(keys, keys + 256, uint8_t{0});
       int count = 0;
       const Uint8* state = SDL_GetKeyboardState(&count);
-      for (int sc = 0; sc < count; ++sc) {
-        if (!state[sc]) continue;
-        if (const uint8_t code = KeyCodeForScancode(sc)) keys[code] = 0x80;
+      count = std::clamp(count, 0, static_cast<int>(impl_.raw_keys.size()));
+      if (!std::equal(state, state + count, impl_.raw_keys.begin())) {
+        std::copy(state, state + count, impl_.raw_keys.begin());
+        std::fill(std::begin(impl_.keys), std::end(impl_.keys), uint8_t{0});
+        for (int sc = 0; sc < count; ++sc) {
+          if (!state[sc]) continue;
+          if (const uint8_t code = KeyCodeForScancode(sc)) impl_.keys[code] = 0x80;
+        }
       }
+      std::copy(std::begin(impl_.keys), std::end(impl_.keys), keys);
       impl_.latch.Read(keys);
     }
     MouseState GetMouse() override {
@@ -136,19 +150,31 @@ struct SdlPlatform::Impl {
                    BoxIcon icon) override {
       const std::string cap = SjisToUtf8(caption), body = SjisToUtf8(text);
       std::fprintf(stderr, "%s: %s\n", cap.c_str(), body.c_str());
+      // In the game window when it is there to draw in; the system's box only before it is.
+      if (impl_.CanDrawBox()) {
+        if (const int answer = impl_.RunBox(cap, body, buttons, icon)) return answer;
+      }
+      return SystemBox(cap, body, buttons, icon);
+    }
+
+    // SDL's own box. It needs the desktop's help (X core fonts, a dialog program under Wayland)
+    // and may fail: a box that could not be asked gets the negative answer, never the positive
+    // one, so a failed question never quits the game or throws away its state.
+    int SystemBox(const std::string& cap, const std::string& body, BoxButtons buttons, BoxIcon icon) {
       std::vector<SDL_MessageBoxButtonData> list;
-      int positive = kIdOk;
+      int negative = kIdOk;
       switch (buttons) {
         case BoxButtons::kOk:
           list.push_back({SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
                           kIdOk, "OK"});
           break;
         case BoxButtons::kOkCancel:
+          negative = kIdCancel;
           list.push_back({SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kIdOk, "OK"});
           list.push_back({SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kIdCancel, "キャンセル"});
           break;
         case BoxButtons::kYesNo:
-          positive = kIdYes;
+          negative = kIdNo;
           list.push_back({SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kIdYes, "はい"});
           list.push_back({SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kIdNo, "いいえ"});
           break;
@@ -162,8 +188,7 @@ struct SdlPlatform::Impl {
       int pressed = -1;
       const int shown = SDL_ShowMessageBox(&data, &pressed);
       impl_.BoxClosed();
-      // Without a display the box cannot be shown; the default button is taken.
-      if (shown != 0 || pressed < 0) return positive;
+      if (shown != 0 || pressed < 0) return negative;
       return pressed;
     }
 
@@ -186,16 +211,20 @@ struct SdlPlatform::Impl {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    // Termination signals are the program's (TerminationWatch): SDL would turn them into a
+    // close request, and that asks the quit question.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
       std::fprintf(stderr, "nem: SDL cannot start: %s\n", SDL_GetError());
       return;
     }
     sdl_ok = true;
-    main_thread = NativeThreadId();
+    main_thread = SDL_ThreadID();
   }
 
   ~Impl() {
     audio.Close();
+    box_font.reset();
     if (strip_texture) SDL_DestroyTexture(strip_texture);
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
@@ -213,6 +242,8 @@ struct SdlPlatform::Impl {
       std::fprintf(stderr, "nem: cannot create the window: %s\n", SDL_GetError());
       return false;
     }
+    SetIcon();
+    SDL_SetWindowMinimumSize(window, kWidth / 4, kHeight / 4 + strip_height);
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
@@ -234,6 +265,16 @@ struct SdlPlatform::Impl {
     return true;
   }
 
+  // The program's own icon for the window (and the task bar that shows it).
+  void SetIcon() {
+    icon = ProgramIcon(64);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), 64, 64, 32, 64 * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+  }
+
   DesktopInfo Desktop() {
     DesktopInfo info;
     SDL_DisplayMode dm;
@@ -247,9 +288,6 @@ struct SdlPlatform::Impl {
     }
     return info;
   }
-
-  // Client row where the picture starts: below the strip in window mode.
-  int32_t PictureTop() const { return mode == 0 ? strip_height : 0; }
 
   void ApplyWindowSize() {
     SDL_SetWindowSize(window, kWidth, kHeight + strip_height);
@@ -282,7 +320,33 @@ struct SdlPlatform::Impl {
       const Point o = CentredPictureOffset(ow, oh);
       return SDL_Rect{o.x, o.y, kWidth, kHeight};
     }
-    return SDL_Rect{0, strip_height, kWidth, kHeight};
+    const PresentRect r = WindowPicture();
+    return SDL_Rect{r.left, r.top + strip_height, r.width, r.height};
+  }
+
+  // The picture's place in the window's area below the strip: 1:1 at the window's own size,
+  // fitted and letterboxed when the player has resized the window.
+  PresentRect WindowPicture() {
+    int ow = kWidth, oh = kHeight + strip_height;
+    if (renderer) SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    return FitPicture(ow, oh - strip_height, integer_scaling);
+  }
+
+  // A window point (the strip's rows included) as the engine sees it. In full screen the engine
+  // maps points itself; in the window the picture may be scaled, and the engine takes the
+  // window's points as picture points, so they are mapped back here. The strip lies above the
+  // picture at negative y and is never scaled.
+  Point ToEngine(int32_t x, int32_t y) {
+    if (mode != 0) return Point{x, y};
+    if (y < strip_height) return Point{x, y - strip_height};
+    return AreaToPicture(WindowPicture(), Point{x, y - strip_height});
+  }
+
+  Point FromEngine(Point p) {
+    if (mode != 0) return p;
+    if (p.y < 0) return Point{p.x, p.y + strip_height};
+    const Point area = PictureToArea(WindowPicture(), p);
+    return Point{area.x, area.y + strip_height};
   }
 
   Point Pointer() {
@@ -300,14 +364,14 @@ struct SdlPlatform::Impl {
       x = gx - wx;
       y = gy - wy;
     }
-    return Point{x, y - PictureTop()};
+    return ToEngine(x, y);
   }
 
   // SDL's video calls belong to the thread that made the window: a warp asked for by another
   // thread (the pointer glide) is made by the main thread on its next pass.
   void Warp(Point client) {
     if (!window) return;
-    if (NativeThreadId() != main_thread) {
+    if (!OnMainThread()) {
       std::lock_guard lock(warp_mutex);
       pending_warp = client;
       return;
@@ -316,7 +380,8 @@ struct SdlPlatform::Impl {
       std::lock_guard lock(warp_mutex);
       pending_warp.reset();  // this warp is newer than a glide step still waiting
     }
-    SDL_WarpMouseInWindow(window, client.x, client.y + PictureTop());
+    const Point to = FromEngine(client);
+    SDL_WarpMouseInWindow(window, to.x, to.y);
   }
 
   void ApplyPendingWarp() {
@@ -325,7 +390,9 @@ struct SdlPlatform::Impl {
       std::lock_guard lock(warp_mutex);
       point.swap(pending_warp);
     }
-    if (point && window) SDL_WarpMouseInWindow(window, point->x, point->y + PictureTop());
+    if (!point || !window) return;
+    const Point to = FromEngine(*point);
+    SDL_WarpMouseInWindow(window, to.x, to.y);
   }
 
   void Present(const uint32_t* pixels, int32_t stride, const Rect& dirty) {
@@ -334,8 +401,9 @@ struct SdlPlatform::Impl {
     if (!pixels || right <= left || bottom <= top || stride < right) return;
     {
       std::lock_guard lock(frame_mutex);
-      // The engine presents the whole picture on every other pass, changed or not: only rows
-      // that differ from what the window has are taken, so a still picture costs no drawing.
+      // The engine sends the whole picture only when something in it changed, which is often
+      // a few rows (a prompt, a button): only rows that differ from what the window has are
+      // uploaded.
       int32_t changed_top = bottom, changed_bottom = top;
       for (int32_t y = top; y < bottom; ++y) {
         const uint32_t* src = pixels + static_cast<size_t>(y) * stride + left;
@@ -355,7 +423,7 @@ struct SdlPlatform::Impl {
       }
     }
     // SDL renders on the thread that made the window; other threads' pictures wait for it.
-    if (NativeThreadId() == main_thread) Render();
+    if (OnMainThread()) Render();
   }
 
   void PresentStrip(const uint32_t* pixels, int32_t width, int32_t height, bool visible) {
@@ -363,7 +431,7 @@ struct SdlPlatform::Impl {
     strip_visible = visible && pixels && width > 0 && height > 0;
     if (strip_visible != was_visible) redraw = true;
     if (!renderer || !strip_visible) {
-      if (NativeThreadId() == main_thread) Render();
+      if (OnMainThread()) Render();
       return;
     }
     if (!strip_texture || strip_w != width || strip_h != height) {
@@ -384,7 +452,7 @@ struct SdlPlatform::Impl {
   // draws only when something changed, and at most once a refresh of the display: the loop
   // presents several hundred times a second, far more often than any screen can show.
   void Render(bool now = false) {
-    if (!renderer || NativeThreadId() != main_thread) return;
+    if (!renderer || !OnMainThread()) return;
     if (!now) {
       bool changed = redraw;
       if (!changed) {
@@ -406,12 +474,150 @@ struct SdlPlatform::Impl {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     const SDL_Rect dst = Destination();
+    const bool whole = dst.w % kWidth == 0 && dst.h % kHeight == 0;
+    SDL_SetTextureScaleMode(texture, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     SDL_RenderCopy(renderer, texture, nullptr, &dst);
     if (strip_texture && strip_visible) {
       const SDL_Rect strip{0, 0, strip_w, strip_h};
       SDL_RenderCopy(renderer, strip_texture, nullptr, &strip);
+      int ow = 0, oh = 0;
+      SDL_GetRendererOutputSize(renderer, &ow, &oh);
+      if (ow > strip_w) {
+        // A window wider than the strip: its last column (plain strip) runs on to the edge.
+        const SDL_Rect column{strip_w - 1, 0, 1, strip_h}, rest{strip_w, 0, ow - strip_w, strip_h};
+        SDL_RenderCopy(renderer, strip_texture, &column, &rest);
+      }
+    }
+    if (box_texture) {
+      // The game dimmed under the box, as a sign that it waits for the answer.
+      int ow = 0, oh = 0;
+      SDL_GetRendererOutputSize(renderer, &ow, &oh);
+      SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(renderer, 0, 0, 0, 96);
+      const SDL_Rect all{0, 0, ow, oh};
+      SDL_RenderFillRect(renderer, &all);
+      SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+      SDL_RenderCopy(renderer, box_texture, nullptr, &box_rect);
     }
     SDL_RenderPresent(renderer);
+  }
+
+  bool CanDrawBox() const {
+    return window && renderer && OnMainThread() && !box_texture &&
+           (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) != 0;
+  }
+
+  static bool BoxKeyFor(SDL_Scancode sc, BoxKey& key) {
+    switch (sc) {
+      case SDL_SCANCODE_RETURN:
+      case SDL_SCANCODE_KP_ENTER:
+        key = BoxKey::kEnter;
+        return true;
+      case SDL_SCANCODE_SPACE:
+        key = BoxKey::kSpace;
+        return true;
+      case SDL_SCANCODE_ESCAPE:
+        key = BoxKey::kEscape;
+        return true;
+      case SDL_SCANCODE_LEFT:
+        key = BoxKey::kLeft;
+        return true;
+      case SDL_SCANCODE_RIGHT:
+        key = BoxKey::kRight;
+        return true;
+      case SDL_SCANCODE_TAB:
+        key = BoxKey::kTab;
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // The box drawn in the game window, modal: until it is answered this loop takes the window's
+  // events (so the window manager sees a live window), keeps drawing the picture other threads
+  // present, and gives the pointer and keys to the box. Closing the window, a termination
+  // signal or a box that cannot be drawn answer the negative button. 0: not shown at all.
+  int RunBox(const std::string& cap, const std::string& body, BoxButtons buttons, BoxIcon icon) {
+    if (!box_font) box_font = std::make_unique<UiFont>(16);
+    std::vector<uint32_t> icon_pixels;
+    if (icon == BoxIcon::kProgram) icon_pixels = ProgramIcon(48);
+    ModalBox box(cap, body, buttons, *box_font, icon_pixels.empty() ? nullptr : &icon_pixels, 48);
+    box_texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                    box.width(), box.height());
+    if (!box_texture) return 0;
+    SDL_SetTextureBlendMode(box_texture, SDL_BLENDMODE_NONE);
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window);
+    SDL_RaiseWindow(window);
+
+    std::vector<SDL_Event> kept;  // for the game once the box is gone (focus, minimise, ...)
+    int answer = 0;
+    bool draw = true;
+    while (answer == 0) {
+      if (TerminationRequested()) {
+        answer = box.Negative();
+        break;
+      }
+      int ow = 0, oh = 0;
+      SDL_GetRendererOutputSize(renderer, &ow, &oh);
+      box_rect = SDL_Rect{(ow - box.width()) / 2, (oh - box.height()) / 2, box.width(), box.height()};
+      if (box.dirty() || draw) {
+        const std::vector<uint32_t>& px = box.Pixels();
+        SDL_UpdateTexture(box_texture, nullptr, px.data(), box.width() * 4);
+        redraw = true;
+      }
+      Render(draw);
+      draw = false;
+      SDL_Event e;
+      // Waits for the next event, but wakes in time to draw what other threads present.
+      if (!SDL_WaitEventTimeout(&e, static_cast<int>(render_interval))) continue;
+      do {
+        const int32_t bx = box_rect.x, by = box_rect.y;
+        switch (e.type) {
+          case SDL_QUIT:
+            answer = box.Negative();
+            break;
+          case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+              answer = box.Negative();
+            } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                       e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                       e.window.event == SDL_WINDOWEVENT_RESIZED) {
+              draw = true;
+            } else {
+              kept.push_back(e);
+            }
+            break;
+          case SDL_MOUSEMOTION:
+            answer = box.PointerMove(e.motion.x - bx, e.motion.y - by);
+            break;
+          case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT)
+              answer = box.PointerDown(e.button.x - bx, e.button.y - by);
+            break;
+          case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT) answer = box.PointerUp(e.button.x - bx, e.button.y - by);
+            break;
+          case SDL_KEYDOWN:
+          case SDL_KEYUP: {
+            BoxKey key;
+            if (!BoxKeyFor(e.key.keysym.scancode, key)) break;
+            if (e.type == SDL_KEYUP) {
+              answer = box.KeyUp(key);
+            } else if (e.key.repeat == 0) {
+              answer = box.KeyDown(key);
+            }
+            break;
+          }
+          default:
+            break;  // text input, wheel: not the box's, and not the game's while it waits
+        }
+      } while (answer == 0 && SDL_PollEvent(&e));
+    }
+    SDL_DestroyTexture(box_texture);
+    box_texture = nullptr;
+    for (SDL_Event& e : kept) SDL_PushEvent(&e);
+    Render(true);
+    return answer;
   }
 
   // One SDL event as a window message; false for events the program does not see.
@@ -453,12 +659,8 @@ struct SdlPlatform::Impl {
             return true;
           case SDL_WINDOWEVENT_RESIZED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
-            if (mode == 0) {
-              int w = 0, h = 0;
-              SDL_GetWindowSize(window, &w, &h);
-              if (w != kWidth || h != kHeight + strip_height)
-                SDL_SetWindowSize(window, kWidth, kHeight + strip_height);
-            }
+            // The picture follows the window's new size (fitted and letterboxed).
+            redraw = true;
             Render(true);
             return false;
           case SDL_WINDOWEVENT_EXPOSED:
@@ -482,8 +684,11 @@ struct SdlPlatform::Impl {
       }
       case SDL_MOUSEMOTION:
         m.type = MsgType::kMouseMove;
-        m.x = e.motion.x;
-        m.y = e.motion.y - PictureTop();
+        {
+          const Point p = ToEngine(e.motion.x, e.motion.y);
+          m.x = p.x;
+          m.y = p.y;
+        }
         return true;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
@@ -491,8 +696,11 @@ struct SdlPlatform::Impl {
         m.type = e.type == SDL_MOUSEBUTTONDOWN ? MsgType::kMouseDown : MsgType::kMouseUp;
         m.code = e.button.button == SDL_BUTTON_LEFT ? 0 : 1;
         if (e.type == SDL_MOUSEBUTTONDOWN) latch.Press(m.code == 0 ? PressLatch::kLeft : PressLatch::kRight);
-        m.x = e.button.x;
-        m.y = e.button.y - PictureTop();
+        {
+          const Point p = ToEngine(e.button.x, e.button.y);
+          m.x = p.x;
+          m.y = p.y;
+        }
         return true;
       case SDL_MOUSEWHEEL: {
         const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
@@ -527,7 +735,15 @@ struct SdlPlatform::Impl {
     if (window) SDL_RaiseWindow(window);
   }
 
+  bool TerminationRequested() const { return termination && termination->requested(); }
+
   bool Peek(Message& out) {
+    if (TerminationRequested()) {
+      // Handed out on every look, so that every loop, nested or not, ends without a question.
+      out = Message{};
+      out.type = MsgType::kQuit;
+      return true;
+    }
     if (focus_loss_held && SDL_TICKS_PASSED(SDL_GetTicks(), box_closed_at + kBoxFocusGraceMs)) {
       focus_loss_held = false;  // the focus went elsewhere after all
       out = Message{};
@@ -559,8 +775,11 @@ struct SdlPlatform::Impl {
   }
 
   std::string program_path;
+  const TerminationWatch* termination = nullptr;
   bool sdl_ok = false;
-  uint64_t main_thread = 0;
+  SDL_threadID main_thread = 0;
+  // The thread's own identifier without a system call: this is asked several times a pass.
+  bool OnMainThread() const { return SDL_ThreadID() == main_thread; }
   ClockImpl clock;
   StdThreads threads;
   PosixFiles files;
@@ -575,11 +794,16 @@ struct SdlPlatform::Impl {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   SDL_Texture* strip_texture = nullptr;
+  SDL_Texture* box_texture = nullptr;  // while a box is up
+  SDL_Rect box_rect{};
+  std::unique_ptr<UiFont> box_font;
   int32_t strip_w = 0, strip_h = 0;
   bool strip_visible = false;
   int32_t strip_height = 0;
   int mode = 0;
+  bool integer_scaling = false;
   std::string caption;
+  std::vector<uint32_t> icon;  // ProgramIcon(64), also drawn in the version box
 
   std::mutex frame_mutex;  // the picture and its changed rectangle
   std::vector<uint32_t> frame;
@@ -595,11 +819,16 @@ struct SdlPlatform::Impl {
   bool focus_loss_held = false;  // a focus loss seen right after a message box closed
 
   std::mutex post_mutex;
-  PressLatch latch;  // read and written on the main thread only
+  PressLatch latch;                                 // read and written on the main thread only
+  std::array<Uint8, SDL_NUM_SCANCODES> raw_keys{};  // SDL's key state last translated
+  uint8_t keys[256] = {};                           // ... and in the engine's numbering
   std::deque<Message> posted;
 };
 
-SdlPlatform::SdlPlatform(std::string program_path) : impl_(std::make_unique<Impl>(std::move(program_path))) {}
+SdlPlatform::SdlPlatform(std::string program_path, const TerminationWatch* termination)
+    : impl_(std::make_unique<Impl>(std::move(program_path))) {
+  impl_->termination = termination;
+}
 SdlPlatform::~SdlPlatform() = default;
 
 bool SdlPlatform::ok() const {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/desktop_program.h"
 #include "platform/platform.h"
 
 namespace nem::platform::sdl {
@@ -15,8 +16,9 @@ uint8_t KeyCodeForScancode(int scancode);
 
 class SdlPlatform : public Platform {
  public:
-  // `program_path` is the full path of the program file (UTF-8).
-  explicit SdlPlatform(std::string program_path);
+  // `program_path` is the full path of the program file (UTF-8); the game is its folder. While
+  // `termination` (if given) reports a request, every look at the queue gives kQuit.
+  explicit SdlPlatform(std::string program_path, const TerminationWatch* termination = nullptr);
   ~SdlPlatform() override;
   SdlPlatform(const SdlPlatform&) = delete;
   SdlPlatform& operator=(const SdlPlatform&) = delete;
