@@ -15,7 +15,8 @@ namespace nem {
 
 class CAppBase : public IWinHook {
  public:
-  explicit CAppBase(platform::Platform& platform);
+  // `parts` makes the subsystems behind interfaces (the null ones where it has none).
+  explicit CAppBase(platform::Platform& platform, EngineParts parts = {});
   ~CAppBase() override;
 
   // Start-up steps 1-14; false when the program must end (messages already shown).
@@ -105,6 +106,7 @@ class CAppBase : public IWinHook {
   bool period_begun_ = false;
   std::unique_ptr<CWindow> window_;
   std::unique_ptr<CKeyManager> input_;
+  EngineParts parts_;
   std::unique_ptr<CNemBase> nem_;
 };
 

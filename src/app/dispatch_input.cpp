@@ -3,14 +3,13 @@
 #include "app/app_base.h"
 #include "app/key_manager.h"
 #include "app/nem_base.h"
+#include "graphics/script_buttons.h"
+#include "script/script_engine.h"
+#include "core/modes.h"
+#include "core/text.h"
 
 namespace nem {
 
-namespace {
-bool WaitsForPlayer(uint32_t wait) {
-  return wait == 8 || wait == 16 || wait == 32;
-}
-}  // namespace
 
 void CNemBase::DispatchInput() {
   app_.UpdateMenuBar();
@@ -66,7 +65,7 @@ void CNemBase::Dispatch(bool nested) {
     if (held(kActControl)) {
       text.OnKey(kActControl);  // skipping starts at once
       WaitRelease(kActControl, true);
-      if (text.text_mode == 4) text.text_mode = 1;
+      if (text_mode == 4) text_mode = 1;
       return;
     }
   }
@@ -117,12 +116,12 @@ void CNemBase::Dispatch(bool nested) {
     if (!WaitsForPlayer(wait)) return;
     WaitRelease(kActV, false);
     const uint32_t now_waiting = script.wait_state;  // the game went on while V was held
-    if (text.text_mode == 8) {
-      text.text_mode = 1;  // forced skipping ends
-    } else if (text.text_mode != 0) {
+    if (text_mode == 8) {
+      text_mode = 1;  // forced skipping ends
+    } else if (text_mode != 0) {
       if ((now_waiting == 8 || now_waiting == 16) && text.AnyWindowHiddenByPlayer()) return;
       if (now_waiting == 32) return;
-      text.text_mode = 8;  // forced skipping starts
+      text_mode = 8;  // forced skipping starts
     }
     return;
   }

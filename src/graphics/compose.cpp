@@ -4,6 +4,13 @@
 #include <cstdio>
 
 #include "app/nem_base.h"
+#include "core/text.h"
+#include "graphics/image_loader.h"
+#include "graphics/screen_looks.h"
+#include "graphics/screens.h"
+#include "graphics/script_buttons.h"
+#include "resource/resources.h"
+#include "script/script_engine.h"
 #include "graphics/blit.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/draw_rect.h"
@@ -68,7 +75,7 @@ void Scene::RedrawAllSprites() {
     } else if (system_seen) {
       char number[16];
       std::snprintf(number, sizeof number, "%d", i);
-      nem_.ShowWarning(Sjis("スプライトナンバー ") + number +
+      nem_.messages.Warning(Sjis("スプライトナンバー ") + number +
                        Sjis(" より後のスプライトで通常スプライトを使用しています。\nシステムスプライトを指定"
                             "してください。"));
       break;

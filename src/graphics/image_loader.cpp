@@ -5,6 +5,7 @@
 #include <new>
 
 #include "app/nem_base.h"
+#include "resource/resources.h"
 #include "platform/sjis.h"
 #include "resource/arc.h"
 #include "resource/huffman.h"
@@ -68,7 +69,7 @@ void ImageLoader::FreeBuffers() {
 }
 
 void ImageLoader::ShowBadPicture(std::string_view name, const std::string& reason) {
-  nem_.MessageBox(Sjis(kReadError),
+  nem_.messages.Show(Caption::kFileReadError,
                   Sjis("不正なグラフィックファイル：") + std::string(name) + "\n" + Sjis(reason));
 }
 
@@ -77,12 +78,12 @@ ImageLoader::ReadStatus ImageLoader::ReadLooseInto(const std::string& path, uint
   if (!file) return ReadStatus::kMissing;
   uint64_t length = file->Size();
   if (length > kSharedBufferSize) {
-    nem_.MessageBox(Sjis(kReadError), Sjis("画像ファイルが大きすぎます：") + path);
+    nem_.messages.Show(Caption::kFileReadError, Sjis("画像ファイルが大きすぎます：") + path);
     return ReadStatus::kFailed;
   }
   int64_t got = length == 0 ? 0 : file->Read(buffer, static_cast<size_t>(length));
   if (got < 0 || static_cast<uint64_t>(got) != length) {
-    nem_.MessageBox(Sjis(kReadError), Sjis(kBadSpec) + path);
+    nem_.messages.Show(Caption::kFileReadError, Sjis(kBadSpec) + path);
     return ReadStatus::kFailed;
   }
   size = static_cast<size_t>(length);
@@ -94,7 +95,7 @@ ImageLoader::ReadStatus ImageLoader::ReadCandidates(std::string_view name,
                                                     bool allow_coded, CArc& archive,
                                                     std::span<const uint8_t>& bytes, std::string* winner) {
   if (!AllocateBuffers()) {
-    nem_.ShowWarning(Sjis("画像の展開バッファを確保できません。"));
+    nem_.messages.Warning(Sjis("画像の展開バッファを確保できません。"));
     return ReadStatus::kFailed;
   }
   const std::string grp = nem_.resources.game_dir() + "\\GRP";
@@ -104,7 +105,7 @@ ImageLoader::ReadStatus ImageLoader::ReadCandidates(std::string_view name,
   for (size_t i = 0; i < candidates.size() && found < 0; ++i) {
     auto path = nem_.resources.SafeJoin(grp, candidates[i]);
     if (!path) {
-      nem_.MessageBox(Sjis(kOpenError), path.error());
+      nem_.messages.Show(Caption::kFileOpenError, path.error());
       return ReadStatus::kFailed;
     }
     uint8_t* target = allow_coded && i == 2 ? unpack_buffer_.get() : file_buffer_.get();
@@ -116,7 +117,7 @@ ImageLoader::ReadStatus ImageLoader::ReadCandidates(std::string_view name,
     int64_t length = archive.GetSize(candidates[i]);
     if (length < 0) continue;
     if (static_cast<uint64_t>(length) > kSharedBufferSize) {
-      nem_.MessageBox(Sjis(kReadError), Sjis("画像ファイルが大きすぎます：") + candidates[i]);
+      nem_.messages.Show(Caption::kFileReadError, Sjis("画像ファイルが大きすぎます：") + candidates[i]);
       return ReadStatus::kFailed;
     }
     uint8_t* target = allow_coded && i == 2 ? unpack_buffer_.get() : file_buffer_.get();
@@ -124,14 +125,14 @@ ImageLoader::ReadStatus ImageLoader::ReadCandidates(std::string_view name,
                               : archive.ReadMember(candidates[i],
                                                    std::span<uint8_t>(target, static_cast<size_t>(length)));
     if (got != length) {
-      nem_.MessageBox(Sjis(kReadError), Sjis(kBadSpec) + candidates[i]);
+      nem_.messages.Show(Caption::kFileReadError, Sjis(kBadSpec) + candidates[i]);
       return ReadStatus::kFailed;
     }
     size = static_cast<size_t>(length);
     found = static_cast<int>(i);
   }
   if (found < 0) {
-    nem_.MessageBox(Sjis(kOpenError), Sjis(kBadSpec) + std::string(name));
+    nem_.messages.Show(Caption::kFileOpenError, Sjis(kBadSpec) + std::string(name));
     return ReadStatus::kMissing;
   }
   if (winner) *winner = candidates[found];
@@ -155,8 +156,8 @@ ImageLoader::ReadStatus ImageLoader::ReadCandidates(std::string_view name,
 bool ImageLoader::LoadImageByName(ImageRecord& record, std::string_view name, int purpose, CArc& archive,
                                   int apply_filter, int expand8) {
   if (name.empty() || name.size() > kMaxImageName) {
-    nem_.MessageBox(
-        Sjis(kOpenError),
+    nem_.messages.Show(
+        Caption::kFileOpenError,
         Sjis(name.empty() ? "画像名がありません。" : "画像名が31バイトを超えています：") + std::string(name));
     return false;
   }
@@ -180,7 +181,7 @@ bool ImageLoader::LoadImageByName(ImageRecord& record, std::string_view name, in
       return false;
     }
   } catch (const std::bad_alloc&) {
-    nem_.ShowWarning(Sjis("画像のメモリを確保できません：") + std::string(name));
+    nem_.messages.Warning(Sjis("画像のメモリを確保できません：") + std::string(name));
     return false;
   }
   record.name.assign(name);
@@ -280,7 +281,7 @@ int ImageLoader::DecodeToAnimBuffer(AnimBuffer& anim, std::vector<uint8_t>& file
   auto decoded = DecodePicture(file_bytes);
   Release(file_bytes);
   if (!decoded) {
-    nem_.MessageBox(Sjis(kReadError), Sjis("不正なグラフィックファイル：" + decoded.error()));
+    nem_.messages.Show(Caption::kFileReadError, Sjis("不正なグラフィックファイル：" + decoded.error()));
     return 0;
   }
   DecodedPicture& d = *decoded;
@@ -333,7 +334,7 @@ std::optional<Bitmap32> ImageLoader::LoadOverlayPicture(std::string_view name) {
   try {
     picture.pixels.assign(static_cast<size_t>(header->width) * header->height, 0);
   } catch (const std::bad_alloc&) {
-    nem_.ShowWarning(Sjis("m_pcPixFr の作成に失敗しました。"));
+    nem_.messages.Warning(Sjis("m_pcPixFr の作成に失敗しました。"));
     return std::nullopt;
   }
   picture.width = header->width;
@@ -347,7 +348,7 @@ std::optional<Bitmap32> ImageLoader::LoadOverlayPicture(std::string_view name) {
 
 int ImageLoader::ExportImageFile(std::string_view name, CArc& archive) {
   if (name.empty() || name.size() > kMaxImageName) {
-    nem_.MessageBox(Sjis(kOpenError), Sjis(kBadSpec) + std::string(name));
+    nem_.messages.Show(Caption::kFileOpenError, Sjis(kBadSpec) + std::string(name));
     return 0;
   }
   std::span<const uint8_t> bytes;

@@ -6,6 +6,13 @@
 
 #include "app/key_manager.h"
 #include "app/nem_base.h"
+#include "core/persist.h"
+#include "core/text.h"
+#include "graphics/image_loader.h"
+#include "graphics/screens.h"
+#include "graphics/script_buttons.h"
+#include "resource/resources.h"
+#include "script/script_engine.h"
 #include "graphics/blit.h"
 #include "graphics/image_record.h"
 #include "graphics/sprite.h"
@@ -129,7 +136,7 @@ void Scene::ShowCharacter(int number, int32_t x_code, std::string_view name, int
     return;
   }
   if (x_code == xcode::kNon && s->name.empty())
-    nem_.ShowWarning(Sjis("表示されていないスプライトに【NON】コマンドを指定しています。"));
+    nem_.messages.Warning(Sjis("表示されていないスプライトに【NON】コマンドを指定しています。"));
   if (IsAnimated(*s)) CopyBackToWindow();
   nem_.images.LoadImageByName(*s, name, 1, nem_.resources.archive(kArcGrp), 1, 1);
   if (x_code != xcode::kNon) {
@@ -196,7 +203,7 @@ void Scene::SelectPattern(int number, int32_t pattern) {
   const int32_t last = s->group_count > 0 ? s->group_count - 1 : 0;
   const uint16_t next = static_cast<uint16_t>(std::clamp(pattern, 0, last));
   if (next == s->pattern) return;
-  const int mode = nem_.text.text_mode;
+  const int mode = nem_.text_mode;
   // Only the frame animations (kinds 1 and 3) play patterns; a part animation has no frame to
   // wait for.
   if (mode != 4 && mode != 8 && s->HasPicture() && (s->kind == 1 || s->kind == 3)) {

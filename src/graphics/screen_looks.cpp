@@ -6,6 +6,9 @@
 
 #include "app/app_base.h"
 #include "app/nem_base.h"
+#include "core/text.h"
+#include "graphics/image_loader.h"
+#include "graphics/scene.h"
 #include "graphics/blit.h"
 #include "graphics/colour_filter.h"
 #include "graphics/image_record.h"
@@ -80,7 +83,7 @@ void ScreenLooks::Raster(int32_t n) {
     return;
   }
   raster_state = 3;
-  const int mode = nem_.text.text_mode;
+  const int mode = nem_.text_mode;
   const ImageRecord* bg = nem_.scene.Sprite(0);
   if (mode == 4 || mode == 8 || !bg || !bg->HasPicture()) {
     amplitude = 0;

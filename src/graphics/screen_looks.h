@@ -97,6 +97,5 @@ class ScreenLooks {
 };
 
 // fill, mono, raster, bmp and filter.
-void RegisterLookCommands(ScriptEngine& engine);
 
 }  // namespace nem

@@ -14,8 +14,8 @@ bool Screens::Create() {
   for (VirtualScreen* s : {&front_, &window_, &back_, &scene_}) {
     if (s->created()) continue;
     if (!s->Create(mmx)) {
-      nem_.MessageBox(Sjis("vsライブラリエラー"), Sjis("VirtualScreen生成エラー"), platform::BoxButtons::kOk,
-                      platform::BoxIcon::kError);
+      nem_.messages.Show(Caption::kScreenLibraryError, Sjis("VirtualScreen生成エラー"), platform::BoxButtons::kOk,
+                         platform::BoxIcon::kError);
       return false;
     }
     s->buffer().set_workers(&workers_);

@@ -5,6 +5,13 @@
 
 #include "app/app_base.h"
 #include "app/nem_base.h"
+#include "core/text.h"
+#include "graphics/image_loader.h"
+#include "graphics/scene.h"
+#include "graphics/screen_looks.h"
+#include "graphics/screens.h"
+#include "resource/resources.h"
+#include "script/script_engine.h"
 #include "graphics/blit.h"
 #include "graphics/draw_rect.h"
 #include "platform/sjis.h"
@@ -333,11 +340,11 @@ bool ScriptButtons::Gg(int32_t n, int32_t sub, int32_t a, int32_t b) {
 void ScriptButtons::GgOn(int32_t n, int32_t /*ms*/) {
   ScriptGauge* g = Gauge(n);
   if (!g) {
-    nem_.script.Report("デバッグ", Sjis("gg コマンドのゲージ番号指定が間違っています。"));
+    nem_.script.Report(Caption::kDebug, Sjis("gg コマンドのゲージ番号指定が間違っています。"));
     return;
   }
   if (g->direction > 3) {
-    nem_.script.Report("デバッグ", ScriptEngine::Format("ゲージ番号%dのゲージに設定された方向が不正です。",
+    nem_.script.Report(Caption::kDebug, ScriptEngine::Format("ゲージ番号%dのゲージに設定された方向が不正です。",
                                                         {std::to_string(n)}));
     return;
   }

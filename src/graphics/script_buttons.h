@@ -121,6 +121,5 @@ class ScriptButtons {
 };
 
 // btn, gg, btnset, btnreset, btnon, btnoff, btnenable, btndisable, rbtn, ggon and ggoff.
-void RegisterButtonCommands(ScriptEngine& engine);
 
 }  // namespace nem

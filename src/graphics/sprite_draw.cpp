@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "app/nem_base.h"
+#include "core/persist.h"
+#include "core/sound.h"
+#include "graphics/screens.h"
 #include "graphics/blit.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/image_record.h"

@@ -9,6 +9,10 @@
 
 #include "app/app_base.h"
 #include "app/nem_base.h"
+#include "graphics/image_loader.h"
+#include "graphics/screens.h"
+#include "resource/resources.h"
+#include "script/script_engine.h"
 #include "graphics/image_record.h"
 #include "platform/sjis.h"
 #include "support/headless_test.h"

@@ -7,6 +7,7 @@
 
 #include "app/app_base.h"
 #include "app/nem_base.h"
+#include "graphics/scene.h"
 #include "graphics/draw_rect.h"
 
 namespace nem {

@@ -10,6 +10,8 @@
 
 #include "app/app_base.h"
 #include "app/nem_base.h"
+#include "resource/resources.h"
+#include "script/script_engine.h"
 #include "platform/sjis.h"
 #include "support/headless_test.h"
 

@@ -5,6 +5,11 @@
 
 #include "app/app_base.h"
 #include "app/nem_base.h"
+#include "core/modes.h"
+#include "core/persist.h"
+#include "core/sound.h"
+#include "core/text.h"
+#include "commands/handlers.h"
 #include "platform/sjis.h"
 #include "script/script_engine.h"
 
@@ -12,11 +17,9 @@ namespace nem {
 
 using namespace script_tokens;
 
-namespace {
+namespace commands {
 
-constexpr std::string_view kDebug = "デバッグ";
-// The caption of the box the debug command shows.
-constexpr std::string_view kDebugCaption = "debugコマンド実行";
+constexpr Caption kDebug = Caption::kDebug;
 constexpr size_t kMaxTitle = 255;
 
 std::string CutText(std::string text) {
@@ -71,7 +74,7 @@ void Debug(CNemBase& nem) {
       text = buffer;
     }
   }
-  nem.MessageBox(Sjis(kDebugCaption), text, platform::BoxButtons::kOk, platform::BoxIcon::kInformation);
+  nem.messages.Show(Caption::kDebugCommand, text, platform::BoxButtons::kOk, platform::BoxIcon::kInformation);
 }
 
 void Title(CNemBase& nem) {
@@ -101,7 +104,7 @@ void Exit(CNemBase& nem) {
 }
 
 void Pause(CNemBase& nem) {
-  const int mode = nem.text.text_mode;
+  const int mode = nem.text_mode;
   if (mode == 0 || mode == 1) nem.script.wait_state = 4;
 }
 
@@ -114,7 +117,7 @@ void Wait(CNemBase& nem) {
 
 void BackTitle(CNemBase& nem) {
   ScriptEngine& s = nem.script;
-  nem.text.text_mode = 1;
+  nem.text_mode = 1;
   s.wait_state = 0x1000;
   nem.sound.StopForTitle();  // music, ambient, voice, first effect slot and the movie
   nem.text.ClearBacklog();
@@ -132,7 +135,7 @@ void BackTitle(CNemBase& nem) {
 void Float(CNemBase& nem) {
   ScriptEngine& s = nem.script;
   const int value = s.args[0].AsInt();
-  Modes& modes = nem.modes;
+  IModes& modes = nem.modes;
   switch (value) {
     case 1:
       if (nem.save_allowed && modes.Run(ModeId::kSave) != -1 && s.wait_state == 32) {
@@ -196,10 +199,10 @@ void LoadDisable(CNemBase& nem) {
   if (nem.script.play_mode == 0) nem.load_allowed = 0;
 }
 void SkipEnable(CNemBase& nem) {
-  nem.text.text_mode = 1;
+  nem.text_mode = 1;
 }
 void SkipDisable(CNemBase& nem) {
-  nem.text.text_mode = 0;
+  nem.text_mode = 0;
 }
 
 void Extreme(CNemBase& nem, bool largest) {
@@ -311,31 +314,7 @@ void Readal(CNemBase& nem) {
   nem.script.readal = nem.script.args[0].AsInt() != 0 ? 1 : 0;
 }
 
-}  // namespace
+}  // namespace commands
 
-void RegisterSystemCommands(ScriptEngine& engine) {
-  engine.RegisterCommand(1, Debug);
-  engine.RegisterCommand(128, Title);
-  engine.RegisterCommand(129, Memo);
-  engine.RegisterCommand(132, Mode);
-  engine.RegisterCommand(136, Exit);
-  engine.RegisterCommand(137, Pause);
-  engine.RegisterCommand(138, Wait);
-  engine.RegisterCommand(141, BackTitle);
-  engine.RegisterCommand(142, Float);
-  engine.RegisterCommand(146, SaveEnable);
-  engine.RegisterCommand(147, SaveDisable);
-  engine.RegisterCommand(148, LoadEnable);
-  engine.RegisterCommand(149, LoadDisable);
-  engine.RegisterCommand(150, SkipEnable);
-  engine.RegisterCommand(151, SkipDisable);
-  engine.RegisterCommand(152, Max);
-  engine.RegisterCommand(153, Min);
-  engine.RegisterCommand(154, Num);
-  engine.RegisterCommand(155, Str);
-  engine.RegisterCommand(156, Rand);
-  engine.RegisterCommand(157, ClearBacklog);
-  engine.RegisterCommand(209, Readal);
-}
 
 }  // namespace nem

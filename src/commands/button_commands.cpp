@@ -1,13 +1,18 @@
 // The script commands of the script buttons and gauges and of the button wait.
 #include "app/nem_base.h"
+#include "core/text.h"
+#include "graphics/scene.h"
+#include "graphics/screens.h"
+#include "script/script_engine.h"
+#include "commands/handlers.h"
 #include "graphics/script_buttons.h"
 #include "platform/sjis.h"
 
 namespace nem {
 
-namespace {
+namespace commands {
 
-constexpr const char* kDebug = "デバッグ";
+constexpr Caption kDebug = Caption::kDebug;
 
 // The gauge commands count every argument that is not an integer as 0.
 int32_t IntOrZero(CNemBase& nem, int i) {
@@ -108,7 +113,7 @@ void Btnenable(CNemBase& nem) {
   const ScriptArg& a = nem.script.Arg(0);
   if (!a.IsInt() || a.i != 0) return;
   nem.script.wait_state = 64;
-  if (nem.text.text_mode != 0) nem.text.text_mode = 1;
+  if (nem.text_mode != 0) nem.text_mode = 1;
 }
 
 void Btndisable(CNemBase& nem) {
@@ -128,20 +133,7 @@ void Ggoff(CNemBase& nem) {
     Debug(nem, "ggoff コマンドのゲージ番号指定が間違っています。");
 }
 
-}  // namespace
+}  // namespace commands
 
-void RegisterButtonCommands(ScriptEngine& engine) {
-  engine.RegisterCommand(161, Btn);
-  engine.RegisterCommand(167, Gg);
-  engine.RegisterCommand(241, Btnset);
-  engine.RegisterCommand(242, Btnreset);
-  engine.RegisterCommand(243, Btnon);
-  engine.RegisterCommand(244, Btnoff);
-  engine.RegisterCommand(245, Btnenable);
-  engine.RegisterCommand(246, Btndisable);
-  engine.RegisterCommand(247, Rbtn);
-  engine.RegisterCommand(248, Ggon);
-  engine.RegisterCommand(249, Ggoff);
-}
 
 }  // namespace nem
