@@ -9,6 +9,7 @@
 #include "core/persist.h"
 #include "core/sound.h"
 #include "core/text.h"
+#include "graphics/graphics.h"
 #include "graphics/image_loader.h"
 #include "graphics/scene.h"
 #include "graphics/screen_looks.h"
@@ -54,16 +55,13 @@ CNemBase::CNemBase(CAppBase& app, const EngineParts& parts)
       script_(
           std::make_unique<ScriptEngine>(platform_, *this, messages, *this, *resources_, *text_, *persist_)),
       script(*script_),
-      screens_(std::make_unique<Screens>(*this)),
-      screens(*screens_),
-      images_(std::make_unique<ImageLoader>(*this)),
-      images(*images_),
-      scene_(std::make_unique<Scene>(*this)),
-      scene(*scene_),
-      looks_(std::make_unique<ScreenLooks>(*this)),
-      looks(*looks_),
-      buttons_(std::make_unique<ScriptButtons>(*this)),
-      buttons(*buttons_),
+      graphics_(std::make_unique<Graphics>(platform_, *this, messages, *this, *resources_, *script_, *text_, *sound_,
+                                           *persist_)),
+      screens(graphics_->screens),
+      images(graphics_->images),
+      scene(graphics_->scene),
+      looks(graphics_->looks),
+      buttons(graphics_->buttons),
       tables(new BlendTables) {  // filled below; not zeroed first, it is 16 MiB
   tables->Fill();
   InstallCommands(*this);

@@ -19,6 +19,7 @@ namespace nem {
 
 class CAppBase;
 class CKeyManager;
+class Graphics;
 class ImageLoader;
 class IModes;
 class IPersistence;
@@ -103,7 +104,7 @@ class CNemBase : public IWinHook, public EngineFlags, public IEngineLoop {
   void BackToTitle();
   void ShowVersion();
   // The content switch (0 or 1): system setting, check mark and the global `Mode01`.
-  void ApplyContentSwitch(int value);
+  void ApplyContentSwitch(int value) override;
   int quit_asking = 0;  // 1 while the quit question is up
 
   platform::Platform& platform() { return platform_; }
@@ -152,34 +153,19 @@ class CNemBase : public IWinHook, public EngineFlags, public IEngineLoop {
  public:
   ScriptEngine& script;
 
+
  private:
-  std::unique_ptr<Screens> screens_;
+  std::unique_ptr<Graphics> graphics_;
 
  public:
   Screens& screens;
 
- private:
-  std::unique_ptr<ImageLoader> images_;
-
- public:
   ImageLoader& images;
 
- private:
-  std::unique_ptr<Scene> scene_;
-
- public:
   Scene& scene;
 
- private:
-  std::unique_ptr<ScreenLooks> looks_;
-
- public:
   ScreenLooks& looks;
 
- private:
-  std::unique_ptr<ScriptButtons> buttons_;
-
- public:
   ScriptButtons& buttons;
 
   std::unique_ptr<BlendTables> tables;

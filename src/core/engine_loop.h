@@ -21,6 +21,8 @@ class IEngineLoop {
   virtual bool PlayerInterrupts() = 0;
   // The processor flag the pixel code reads (1 when the vector path may be used).
   virtual const int& VectorFlag() const = 0;
+  // The content switch (0 or 1): system setting, its menu check mark and the global `Mode01`.
+  virtual void ApplyContentSwitch(int value) = 0;
 };
 
 }  // namespace nem

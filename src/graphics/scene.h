@@ -16,7 +16,7 @@
 namespace nem {
 
 class CBuffer;
-class CNemBase;
+class Graphics;
 
 // The x codes of the character command (named constants of the scripts).
 namespace xcode {
@@ -46,7 +46,7 @@ struct BlinkRandom {
 
 class Scene {
  public:
-  explicit Scene(CNemBase& nem);
+  explicit Scene(Graphics& g);
   ~Scene();
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
@@ -150,7 +150,7 @@ class Scene {
   // Whether drawing sprite `number` writes every pixel of `band` whatever it held before.
   bool WritesWholeBand(int number, const platform::Rect& band) const;
 
-  CNemBase& nem_;
+  Graphics& g_;
   std::vector<std::unique_ptr<ImageRecord>> sprites_;
   // The screens hold what the previous periodic composition made of `stamp_`.
   bool composed_ = false;

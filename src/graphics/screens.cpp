@@ -2,19 +2,18 @@
 
 #include <algorithm>
 
-#include "app/app_base.h"
-#include "app/nem_base.h"
+#include "graphics/graphics.h"
 #include "platform/sjis.h"
 
 namespace nem {
 
 bool Screens::Create() {
-  if (!lock_) lock_ = nem_.platform().threads().CreateLock();
-  const int* mmx = &nem_.app().mmx;
+  if (!lock_) lock_ = g_.platform.threads().CreateLock();
+  const int* mmx = &g_.loop.VectorFlag();
   for (VirtualScreen* s : {&front_, &window_, &back_, &scene_}) {
     if (s->created()) continue;
     if (!s->Create(mmx)) {
-      nem_.messages.Show(Caption::kScreenLibraryError, Sjis("VirtualScreen生成エラー"), platform::BoxButtons::kOk,
+      g_.messages.Show(Caption::kScreenLibraryError, Sjis("VirtualScreen生成エラー"), platform::BoxButtons::kOk,
                          platform::BoxIcon::kError);
       return false;
     }
@@ -46,7 +45,7 @@ void Screens::Present(const platform::Rect& rect) {
   r.bottom = std::clamp(rect.bottom, 0, VirtualScreen::kHeight);
   if (r.Empty()) return;
   if (lock_) lock_->Enter();
-  nem_.platform().display().Present(source.pixels(), VirtualScreen::kWidth, r);
+  g_.platform.display().Present(source.pixels(), VirtualScreen::kWidth, r);
   if (lock_) lock_->Leave();
 }
 
