@@ -3,6 +3,7 @@
 #include "app/app_base.h"
 #include "app/key_manager.h"
 #include "app/nem_base.h"
+#include "commands/system_screens.h"
 #include "graphics/script_buttons.h"
 #include "script/script_engine.h"
 #include "core/modes.h"
@@ -89,17 +90,13 @@ void CNemBase::Dispatch(bool nested) {
   if (key(key::kZ)) {
     if (!WaitsForPlayer(wait) || !text.AnyWindowShown()) return;
     WaitRelease(kActZ, false);
-    if (save_allowed == 1) {
-      const int result = modes.Run(ModeId::kSave);
-      if (result != -1 && script.wait_state == 32) text.MovePointerToFirstChoice();
-    }
+    OpenSaveScreen(*this);
     return;
   }
   if (key(key::kX)) {
     if (!WaitsForPlayer(wait) || !text.AnyWindowShown()) return;
     WaitRelease(kActX, false);
-    if (load_allowed == 1) modes.Run(ModeId::kLoad);
-    if (script.wait_state == 32) text.MovePointerToFirstChoice();
+    OpenLoadScreen(*this, true);
     return;
   }
   if (key(key::kC)) {

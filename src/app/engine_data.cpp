@@ -21,7 +21,7 @@ bool SystemStartup(CNemBase& nem) {
   nem.title = Sjis(NEM_TITLE).substr(0, 28);
 
   if (desktop.bits_per_pixel == 8) {
-    nem.messages.Show(Caption::kAbort, Sjis("65536色以上のカラーモードでお楽しみ下さい。"), platform::BoxButtons::kOk,
+    nem.messages().Show(Caption::kAbort, Sjis("65536色以上のカラーモードでお楽しみ下さい。"), platform::BoxButtons::kOk,
                       platform::BoxIcon::kError);
     return false;
   }
@@ -51,8 +51,7 @@ void EngineDataStartup(CNemBase& nem) {
 
   nem.images.AllocateBuffers();
 
-  nem.save_allowed = 0;
-  nem.load_allowed = 0;
+  nem.SetSaveLoadAllowed(0);
   nem.script.LoadStart();
   nem.step_routine = CNemBase::StepRoutine::kReset;
 }

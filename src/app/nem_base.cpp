@@ -40,23 +40,23 @@ std::unique_ptr<Interface> Make(const std::function<std::unique_ptr<Interface>(c
 CNemBase::CNemBase(CAppBase& app, const EngineParts& parts)
     : app_(app),
       platform_(app.platform()),
-      messages(platform_),
+      messages_(platform_),
       resources_(
-          std::make_unique<Resources>(platform_, [this](std::string_view text) { messages.Warning(text); })),
-      resources(*resources_),
-      text_(Make<NullTextSystem>(parts.text, {platform_, *this, messages, *resources_, *this})),
-      text(*text_),
-      sound_(Make<NullSoundSystem>(parts.sound, {platform_, *this, messages, *resources_, *this})),
-      sound(*sound_),
-      persist_(Make<NullPersistence>(parts.persist, {platform_, *this, messages, *resources_, *this})),
-      persist(*persist_),
-      modes_(Make<NullModes>(parts.modes, {platform_, *this, messages, *resources_, *this})),
-      modes(*modes_),
+          std::make_unique<Resources>(platform_, [this](std::string_view text) { messages_.Warning(text); })),
+      text_(Make<NullTextSystem>(parts.text, {platform_, *this, messages_, *resources_, *this})),
+      sound_(Make<NullSoundSystem>(parts.sound, {platform_, *this, messages_, *resources_, *this})),
+      persist_(Make<NullPersistence>(parts.persist, {platform_, *this, messages_, *resources_, *this})),
+      modes_(Make<NullModes>(parts.modes, {platform_, *this, messages_, *resources_, *this})),
       script_(
-          std::make_unique<ScriptEngine>(platform_, *this, messages, *this, *resources_, *text_, *persist_)),
+          std::make_unique<ScriptEngine>(platform_, *this, messages_, *this, *resources_, *text_, *persist_)),
+      graphics_(std::make_unique<Graphics>(platform_, *this, messages_, *this, *resources_, *script_, *text_,
+                                           *sound_, *persist_)),
+      resources(*resources_),
+      text(*text_),
+      sound(*sound_),
+      persist(*persist_),
+      modes(*modes_),
       script(*script_),
-      graphics_(std::make_unique<Graphics>(platform_, *this, messages, *this, *resources_, *script_, *text_, *sound_,
-                                           *persist_)),
       screens(graphics_->screens),
       images(graphics_->images),
       scene(graphics_->scene),
@@ -88,8 +88,6 @@ const int& CNemBase::VectorFlag() const {
 
 bool CNemBase::Init(CKeyManager& input) {
   input_ = &input;
-  // Linux is the supported platform; the check for an unsupported system never fires.
-  platform_nt = 1;
   resources.InitPaths(platform().ProgramPath());
   resources.EnsureSaveFolder();
   if (!SystemStartup(*this)) return false;

@@ -62,8 +62,25 @@ struct BlendTables {
 // needs, and runs the frame loop. The engine flags are its base, so command handlers read them as
 // `nem.wait_state`; the subsystems get them as EngineFlags&.
 class CNemBase : public IWinHook, public EngineFlags, public IEngineLoop {
+  // Made first, in this order (and destroyed backwards): what the subsystems are handed.
   CAppBase& app_;
   platform::Platform& platform_;
+  Messages messages_;
+  std::unique_ptr<Resources> resources_;
+  std::unique_ptr<ITextSystem> text_;
+  std::unique_ptr<ISoundSystem> sound_;
+  std::unique_ptr<IPersistence> persist_;
+  std::unique_ptr<IModes> modes_;
+  std::unique_ptr<ScriptEngine> script_;
+  std::unique_ptr<Graphics> graphics_;
+  CKeyManager* input_ = nullptr;
+  int esc_guard_ = 0;
+  int command_guard_ = 0;
+
+  // Close requests that queued up while the quit question was up are dropped.
+  void DiscardCloseRequests();
+  void Dispatch(bool nested);
+  void RunStepRoutine();
 
  public:
   explicit CNemBase(CAppBase& app, const EngineParts& parts = {});
@@ -110,75 +127,23 @@ class CNemBase : public IWinHook, public EngineFlags, public IEngineLoop {
   platform::Platform& platform() { return platform_; }
   CAppBase& app() { return app_; }
   CKeyManager& input() { return *input_; }
-
   // The one way to show a message box.
-  Messages messages;
+  Messages& messages() { return messages_; }
 
-  // ---- the subsystems, in the order they are made (and destroyed backwards); each reference
-  // is bound right after its owner, so a constructor may already reach the ones before it ------
-
- private:
-  std::unique_ptr<Resources> resources_;
-
- public:
+  // ---- the subsystems, for the command handlers and the app ----------------------------------
   Resources& resources;
-
- private:
-  std::unique_ptr<ITextSystem> text_;
-
- public:
   ITextSystem& text;
-
- private:
-  std::unique_ptr<ISoundSystem> sound_;
-
- public:
   ISoundSystem& sound;
-
- private:
-  std::unique_ptr<IPersistence> persist_;
-
- public:
   IPersistence& persist;
-
- private:
-  std::unique_ptr<IModes> modes_;
-
- public:
   IModes& modes;
-
- private:
-  std::unique_ptr<ScriptEngine> script_;
-
- public:
   ScriptEngine& script;
-
-
- private:
-  std::unique_ptr<Graphics> graphics_;
-
- public:
   Screens& screens;
-
   ImageLoader& images;
-
   Scene& scene;
-
   ScreenLooks& looks;
-
   ScriptButtons& buttons;
 
   std::unique_ptr<BlendTables> tables;
-
- private:
-  // Close requests that queued up while the quit question was up are dropped.
-  void DiscardCloseRequests();
-  void Dispatch(bool nested);
-  void RunStepRoutine();
-
-  int esc_guard_ = 0;
-  int command_guard_ = 0;
-  CKeyManager* input_ = nullptr;
 };
 
 }  // namespace nem

@@ -73,7 +73,7 @@ intptr_t CNemBase::OnMessage(const platform::Message& message) {
 bool CNemBase::AskYesNo(int kind, std::string_view fallback_utf8) {
   int result = modes.Run(ModeId::kMsg, kind);
   if (result == -1) {
-    result = messages.Show(Caption::kConfirm, Sjis(fallback_utf8), platform::BoxButtons::kOkCancel,
+    result = messages_.Show(Caption::kConfirm, Sjis(fallback_utf8), platform::BoxButtons::kOkCancel,
                            platform::BoxIcon::kQuestion) == platform::kIdOk
                  ? 1
                  : 2;
@@ -136,7 +136,7 @@ void CNemBase::RunMenuCommand(uint32_t command) {
 void CNemBase::ShowVersion() {
   app_.version_dialog_open = 1;
   const std::string text = title + "\n" + "Ver.1.00" + "\n" + Sjis(NEM_VERSION_LINE);
-  messages.Show(Caption::kVersion, text, platform::BoxButtons::kOk, platform::BoxIcon::kInformation);
+  messages_.Show(Caption::kVersion, text, platform::BoxButtons::kOk, platform::BoxIcon::kInformation);
   app_.version_dialog_open = 0;
 }
 

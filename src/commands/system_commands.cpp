@@ -10,6 +10,7 @@
 #include "core/sound.h"
 #include "core/text.h"
 #include "commands/handlers.h"
+#include "commands/system_screens.h"
 #include "platform/sjis.h"
 #include "script/script_engine.h"
 
@@ -74,7 +75,7 @@ void Debug(CNemBase& nem) {
       text = buffer;
     }
   }
-  nem.messages.Show(Caption::kDebugCommand, text, platform::BoxButtons::kOk, platform::BoxIcon::kInformation);
+  nem.messages().Show(Caption::kDebugCommand, text, platform::BoxButtons::kOk, platform::BoxIcon::kInformation);
 }
 
 void Title(CNemBase& nem) {
@@ -132,21 +133,35 @@ void BackTitle(CNemBase& nem) {
   nem.ApplyContentSwitch(nem.content_switch);  // its check mark and the global Mode01
 }
 
+}  // namespace commands
+
+void OpenSaveScreen(CNemBase& nem) {
+  if (nem.save_allowed && nem.modes.Run(ModeId::kSave) != -1 && nem.wait_state == kWaitChoice) {
+    nem.text.MovePointerToFirstChoice();
+  }
+}
+
+void OpenLoadScreen(CNemBase& nem, bool pointer_back_always) {
+  if (nem.load_allowed) {
+    nem.modes.Run(ModeId::kLoad);
+  } else if (!pointer_back_always) {
+    return;
+  }
+  if (nem.wait_state == kWaitChoice) nem.text.MovePointerToFirstChoice();
+}
+
+namespace commands {
+
 void Float(CNemBase& nem) {
   ScriptEngine& s = nem.script;
   const int value = s.args[0].AsInt();
   IModes& modes = nem.modes;
   switch (value) {
     case 1:
-      if (nem.save_allowed && modes.Run(ModeId::kSave) != -1 && s.wait_state == 32) {
-        nem.text.MovePointerToFirstChoice();
-      }
+      OpenSaveScreen(nem);
       break;
     case 2:
-      if (nem.load_allowed) {
-        modes.Run(ModeId::kLoad);
-        if (s.wait_state == 32) nem.text.MovePointerToFirstChoice();
-      }
+      OpenLoadScreen(nem, false);
       break;
     case 3:
       modes.Run(ModeId::kCG);
@@ -297,9 +312,8 @@ void Rand(CNemBase& nem) {
     s.Report(kDebug, s.Format("randコマンドの引数が不正です。"));
     return;
   }
-  s.rand_state = nem.app().Ticks();
-  s.rand_state = s.rand_state * 214013u + 2531011u;
-  const int32_t value = static_cast<int32_t>((s.rand_state >> 16) & 0x7FFF);
+  nem.random.Seed(nem.Ticks());
+  const int32_t value = nem.random.Next();
   const int32_t n = s.args[0].i;
   s.SetReg(ScriptArg::Int(n == 0 ? 0 : value % n));
 }

@@ -54,6 +54,18 @@ inline bool IsSkipping(int text_mode) {
   return text_mode == kTextSkipRead || text_mode == kTextSkipAll;
 }
 
+// The engine's one random generator: a linear congruential generator. Its users seed it from the
+// clock right before they draw (the `rand` command, the blink waits of the eyes), so one instance
+// serves them all.
+struct EngineRandom {
+  uint32_t state = 1;
+  void Seed(uint32_t seed) { state = seed; }
+  int32_t Next() {
+    state = state * 214013u + 2531011u;
+    return static_cast<int32_t>((state >> 16) & 0x7FFF);
+  }
+};
+
 struct EngineFlags {
   // ---- script and text state ----
   uint32_t wait_state = kWaitRunning;
@@ -65,7 +77,7 @@ struct EngineFlags {
   int redraw_pending = 0;  // the periodic update owes a full redraw
   // ---- the engine core's flags ----
   int system_screen = 0;        // a full-screen system screen or the logo runs (greys command 112)
-  int saved_system_screen = 0;  // kept across the yes/no box
+  int saved_system_screen = 0;  // kept across the yes/no box (set by the yes/no screen)
   int save_allowed = 0, load_allowed = 0;
   int quit = 0;
   int step_interrupt = 0;
@@ -73,14 +85,14 @@ struct EngineFlags {
   int in_frame = 0;
   int step_again = 0;
   uint32_t last_periodic_tick = 0;
-  int platform_nt = 1;
-  int msgbox_guard = 0;
+  int msgbox_guard = 0;  // 1 while the yes/no box runs (set by the yes/no screen)
   int content_switch = 0;
   int frame_toggle = 0;
   int start_flag = 0;  // stored in saved games
   uint32_t last_pass_tick = 0;
   std::string title;             // the game's title text (Shift-JIS, at most 28 bytes): caption
   int initial_display_mode = 0;  // display mode chosen by the system start-up
+  EngineRandom random;
 
   // Saving and loading allowed or not together (the resets and the effects that withdraw them).
   void SetSaveLoadAllowed(int allowed) { save_allowed = load_allowed = allowed; }

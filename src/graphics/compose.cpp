@@ -381,10 +381,7 @@ void Scene::EndTransition() {
   uint32_t& wait = g_.flags.wait_state;
   if (wait != 0x20000u) wait &= 0x80000000u;
   effects.Pop();
-  if (g_.flags.play_mode == 0) {
-    g_.flags.save_allowed = 1;
-    g_.flags.load_allowed = 1;
-  }
+  g_.flags.SetSaveLoadAllowedInNormalPlay(1);
 }
 
 void Scene::Ud(int32_t type, int32_t d, std::string_view rule_name) {
@@ -435,10 +432,7 @@ void Scene::Ud(int32_t type, int32_t d, std::string_view rule_name) {
   effects.Start(effect, 0, 0, 0, kW, effect == effect::kCut ? 0 : param, start);
   uint32_t& wait = g_.flags.wait_state;
   wait = wait == 0x10000u ? 0x20000u : 1u;
-  if (g_.flags.play_mode == 0) {
-    g_.flags.save_allowed = 0;
-    g_.flags.load_allowed = 0;
-  }
+  g_.flags.SetSaveLoadAllowedInNormalPlay(0);
 }
 
 }  // namespace nem

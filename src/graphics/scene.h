@@ -33,17 +33,6 @@ using SpriteSaveBlock = std::array<uint32_t, 16>;
 SpriteSaveBlock WriteSpriteSaveBlock(const ImageRecord& record);
 SpriteSaveFields ReadSpriteSaveBlock(const SpriteSaveBlock& block);
 
-// The random generator of the blinking eyes: a linear congruential generator whose state is
-// engine state (reseeded from the clock at every new blink wait).
-struct BlinkRandom {
-  uint32_t state = 1;
-  void Seed(uint32_t seed) { state = seed; }
-  int32_t Next() {
-    state = state * 214013u + 2531011u;
-    return static_cast<int32_t>((state >> 16) & 0x7FFF);
-  }
-};
-
 class Scene {
  public:
   explicit Scene(Graphics& g);
@@ -102,7 +91,6 @@ class Scene {
   int redraw_pending = 0;
   // Shown where sprite 0 has no picture (0x00BBGGRR).
   uint32_t fill_colour = 0;
-  BlinkRandom random;
   // The rule picture of the rule-image transition (1280 x 720 values).
   ImageRecord rule;
 
@@ -116,7 +104,6 @@ class Scene {
   void DrawKind2(ImageRecord& record, int32_t x, int32_t y, CBuffer& target, int32_t opacity);
   bool TransitionStep();
   void EndTransition();
-  void AdvanceAnimation(ImageRecord& record);
   // What the periodic composition depends on besides the animation positions; when it is the
   // same as at the previous composition, only the animated sprites' rectangle is redrawn.
   struct ComposeStamp {

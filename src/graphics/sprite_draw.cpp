@@ -245,8 +245,8 @@ void Scene::DrawKind2(ImageRecord& s, int32_t x, int32_t y, CBuffer& dst, int32_
     bool advance = true;
     if (r.mode == 1) {
       if (grp.position == 0 && grp.wait == 0) {
-        random.Seed(g_.platform.clock().TimeGetTime() % 0x7FFF);
-        grp.wait = static_cast<uint16_t>(random.Next() % 127 + 1);
+        g_.flags.random.Seed(g_.platform.clock().TimeGetTime() % 0x7FFF);
+        grp.wait = static_cast<uint16_t>(g_.flags.random.Next() % 127 + 1);
       }
       if (grp.wait > 0) {
         --grp.wait;

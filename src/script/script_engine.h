@@ -175,7 +175,6 @@ class ScriptEngine {
   void Report(Caption caption, std::string_view text_sjis);
   // The message `utf8` in Shift-JIS with each %s, %d or %c replaced by the next value.
   static std::string Format(std::string_view utf8, std::initializer_list<std::string_view> values = {});
-  uint32_t rand_state = 0;
 
  private:
   struct MacroContext {
