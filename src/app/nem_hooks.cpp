@@ -156,7 +156,7 @@ void CNemBase::BackToTitle() {
   text_mode = 1;
 
   sound.StopForTitle();
-  script.wait_state = 0x1000;
+  wait_state = kWaitMovieOrTitle;
 
   text.ClearBacklog();
   text.HomeCursor();

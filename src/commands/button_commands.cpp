@@ -112,12 +112,12 @@ void Btnoff(CNemBase& nem) {
 void Btnenable(CNemBase& nem) {
   const ScriptArg& a = nem.script.Arg(0);
   if (!a.IsInt() || a.i != 0) return;
-  nem.script.wait_state = 64;
-  if (nem.text_mode != 0) nem.text_mode = 1;
+  nem.wait_state = kWaitButton;
+  if (nem.text_mode != kTextIdle) nem.text_mode = kTextTyping;
 }
 
 void Btndisable(CNemBase& nem) {
-  nem.script.wait_state = 0;
+  nem.wait_state = kWaitRunning;
 }
 
 void Rbtn(CNemBase& nem) {

@@ -106,20 +106,20 @@ void Exit(CNemBase& nem) {
 
 void Pause(CNemBase& nem) {
   const int mode = nem.text_mode;
-  if (mode == 0 || mode == 1) nem.script.wait_state = 4;
+  if (mode == kTextIdle || mode == kTextTyping) nem.wait_state = kWaitPause;
 }
 
 void Wait(CNemBase& nem) {
   ScriptEngine& s = nem.script;
   s.wait_start = nem.app().Ticks();
   s.wait_duration = static_cast<uint32_t>(std::max(0, s.args[0].AsInt()));  // no endless wait
-  s.wait_state = 2;
+  s.wait_state = kWaitTimed;
 }
 
 void BackTitle(CNemBase& nem) {
   ScriptEngine& s = nem.script;
   nem.text_mode = 1;
-  s.wait_state = 0x1000;
+  s.wait_state = kWaitMovieOrTitle;
   nem.sound.StopForTitle();  // music, ambient, voice, first effect slot and the movie
   nem.text.ClearBacklog();
   nem.text.HomeCursor();
@@ -202,16 +202,16 @@ void Float(CNemBase& nem) {
 }
 
 void SaveEnable(CNemBase& nem) {
-  if (nem.script.play_mode == 0) nem.save_allowed = 1;
+  if (nem.play_mode == kPlayNormal) nem.save_allowed = 1;
 }
 void SaveDisable(CNemBase& nem) {
-  if (nem.script.play_mode == 0) nem.save_allowed = 0;
+  if (nem.play_mode == kPlayNormal) nem.save_allowed = 0;
 }
 void LoadEnable(CNemBase& nem) {
-  if (nem.script.play_mode == 0) nem.load_allowed = 1;
+  if (nem.play_mode == kPlayNormal) nem.load_allowed = 1;
 }
 void LoadDisable(CNemBase& nem) {
-  if (nem.script.play_mode == 0) nem.load_allowed = 0;
+  if (nem.play_mode == kPlayNormal) nem.load_allowed = 0;
 }
 void SkipEnable(CNemBase& nem) {
   nem.text_mode = 1;

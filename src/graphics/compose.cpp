@@ -143,7 +143,7 @@ Scene::ComposeStamp Scene::TakeStamp() const {
 bool Scene::PlainComposition() const {
   if (g_.looks.RasterActive() || g_.looks.OverlayActive()) return false;
   if (g_.text.AnyWindowShown() || g_.text.CurrentWindowOpen()) return false;
-  if (g_.flags.wait_state == 0x80000000u || g_.flags.play_mode == 3) return false;
+  if (g_.flags.wait_state == kWaitSkipping || g_.flags.play_mode == kPlayNoDecide) return false;
   for (ScriptGauge& g : g_.buttons.gauges())
     if (g.shown == 1) return false;
   Screens& screens = g_.screens;
@@ -379,7 +379,7 @@ bool Scene::TransitionStep() {
 
 void Scene::EndTransition() {
   uint32_t& wait = g_.flags.wait_state;
-  if (wait != 0x20000u) wait &= 0x80000000u;
+  if (wait != kWaitVoiceChannel) wait &= kWaitSkipping;
   effects.Pop();
   g_.flags.SetSaveLoadAllowedInNormalPlay(1);
 }
@@ -431,7 +431,7 @@ void Scene::Ud(int32_t type, int32_t d, std::string_view rule_name) {
   const int32_t start = timed ? static_cast<int32_t>(g_.platform.clock().TimeGetTime()) : 0;
   effects.Start(effect, 0, 0, 0, kW, effect == effect::kCut ? 0 : param, start);
   uint32_t& wait = g_.flags.wait_state;
-  wait = wait == 0x10000u ? 0x20000u : 1u;
+  wait = wait == kWaitVoiceEffect ? kWaitVoiceChannel : kWaitVoice;
   g_.flags.SetSaveLoadAllowedInNormalPlay(0);
 }
 

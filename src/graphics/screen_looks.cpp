@@ -84,7 +84,7 @@ void ScreenLooks::Raster(int32_t n) {
   raster_state = 3;
   const int mode = g_.flags.text_mode;
   const ImageRecord* bg = g_.scene.Sprite(0);
-  if (mode == 4 || mode == 8 || !bg || !bg->HasPicture()) {
+  if (IsSkipping(mode) || !bg || !bg->HasPicture()) {
     amplitude = 0;
     phase = 0;
     return;

@@ -19,7 +19,6 @@ namespace nem {
 
 namespace {
 
-constexpr uint32_t kButtonWait = 64;
 constexpr int32_t kButtonStrip = 2;
 constexpr int kPurposeButton = 3;
 // Tables larger than this are refused: a script typo must not exhaust memory.
@@ -162,7 +161,7 @@ void ScriptButtons::Reset() {
 // ---- the button wait ----------------------------------------------------------------------------
 
 bool ScriptButtons::WaitActive() const {
-  return g_.flags.wait_state == kButtonWait;
+  return g_.flags.wait_state == kWaitButton;
 }
 
 platform::Point ScriptButtons::GamePointer() const {
@@ -226,14 +225,14 @@ bool ScriptButtons::OnDecideRelease() {
     return false;
   }
   g_.script.SetReg(ScriptArg::Int(hit));
-  g_.flags.wait_state = 0;
+  g_.flags.wait_state = kWaitRunning;
   return true;
 }
 
 bool ScriptButtons::OnCancel() {
   if (!WaitActive() || cancel_result == -1) return false;
   g_.script.SetReg(ScriptArg::Int(cancel_result));
-  g_.flags.wait_state = 0;
+  g_.flags.wait_state = kWaitRunning;
   return true;
 }
 

@@ -185,7 +185,7 @@ void ScriptEngine::ExecuteStep() {
   step_line_.assign(CurrentLines()[n - 1]);
   const std::string& line = step_line_;
   if (line.empty()) {
-    if (play_mode == 2) text_.AddPendingLineBreak();
+    if (play_mode == kPlayNovel) text_.AddPendingLineBreak();
     return;
   }
   const unsigned char first = static_cast<unsigned char>(line[0]);
@@ -208,7 +208,7 @@ void ScriptEngine::ExecuteStep() {
 
 int ScriptEngine::RunSteps(int max_steps) {
   int steps = 0;
-  while (steps < max_steps && !halted_ && wait_state == 0) {
+  while (steps < max_steps && !halted_ && wait_state == kWaitRunning) {
     ExecuteStep();
     ++steps;
     if (flags_.step_again == 0) break;
@@ -230,11 +230,11 @@ void ScriptEngine::StatementAt(const char* text) {
 }
 
 void ScriptEngine::ScriptStep() {
-  if (wait_state == 2) {
+  if (wait_state == kWaitTimed) {
     const int mode = flags_.text_mode;
-    if (loop_.Ticks() - wait_start >= wait_duration || mode == 4 || mode == 8) wait_state = 0;
+    if (loop_.Ticks() - wait_start >= wait_duration || IsSkipping(mode)) wait_state = kWaitRunning;
   }
-  if (wait_state != 0 || halted_) return;
+  if (wait_state != kWaitRunning || halted_) return;
   // The frame step clears the frame toggle before its first step: count the steps of this frame
   // and end the frame after very many, so a script looping without end leaves the window alive.
   if (flags_.frame_toggle == 0) steps_this_frame_ = 0;
@@ -383,12 +383,12 @@ void ScriptEngine::ExecuteTextLine(const std::string& line) {
   std::string speaker;
   int characters = 0;
   std::string print = PrintText(line, speaker, characters);
-  if (play_mode != 2 && macro_stack_.empty()) {
+  if (play_mode != kPlayNovel && macro_stack_.empty()) {
     const int next = line_number + 1;
     if (next <= static_cast<int>(lines.size()) && lines[next - 1].empty()) print += "\\f";
   }
   text_.BeginText(print, speaker, characters);
-  wait_state = 128;
+  wait_state = kWaitPrinting;
   flags_.step_again = 0;
   flags_.SetSaveLoadAllowedInNormalPlay(0);
 }
@@ -422,8 +422,8 @@ void ScriptEngine::ExecuteChoiceLine(const std::string& line) {
   const std::vector<std::string> choices = ChoiceList(line, complete);
   text_.ShowCurrentWindow();
   text_.BeginChoice(choices);
-  if (complete) wait_state = 32;
-  if (flags_.text_mode == 8) flags_.text_mode = 1;
+  if (complete) wait_state = kWaitChoice;
+  if (flags_.text_mode == kTextSkipAll) flags_.text_mode = kTextTyping;
 }
 
 // ---- control keywords -----------------------------------------------------------------------
