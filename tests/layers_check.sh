@@ -2,14 +2,16 @@
 # Usage: layers_check.sh LIB... (static libraries, lowest layer first).
 # Fails when a library leaves undefined a symbol that is defined only by a library named after it,
 # that is when a lower layer calls into a higher one. Symbols defined by the library itself or by
-# one below it (inline functions, templates, vtables emitted in several places) do not count.
+# one below it (inline functions, templates, vtables emitted in several places) do not count, nor
+# do type descriptions (_ZTI, _ZTS): the sanitizers' type checks name the engine object's type in
+# the command handlers, which take the engine object by design, without calling into it.
 set -u
 libs=("$@")
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 for i in "${!libs[@]}"; do
   nm --defined-only "${libs[$i]}" 2>/dev/null | awk 'NF >= 3 && $2 != "U" { print $3 }' | sort -u > "$tmp/def$i"
-  nm --undefined-only "${libs[$i]}" 2>/dev/null | awk '{ print $NF }' | sort -u > "$tmp/und$i"
+  nm --undefined-only "${libs[$i]}" 2>/dev/null | awk '{ print $NF }' | grep -v '^_ZT[IS]' | sort -u > "$tmp/und$i"
 done
 status=0
 for i in "${!libs[@]}"; do

@@ -43,10 +43,11 @@ CNemBase::CNemBase(CAppBase& app, const EngineParts& parts)
       messages_(platform_),
       resources_(
           std::make_unique<Resources>(platform_, [this](std::string_view text) { messages_.Warning(text); })),
-      text_(Make<NullTextSystem>(parts.text, {platform_, *this, messages_, *resources_, *this})),
-      sound_(Make<NullSoundSystem>(parts.sound, {platform_, *this, messages_, *resources_, *this})),
-      persist_(Make<NullPersistence>(parts.persist, {platform_, *this, messages_, *resources_, *this})),
-      modes_(Make<NullModes>(parts.modes, {platform_, *this, messages_, *resources_, *this})),
+      services_{platform_, *this, messages_, *resources_, *this},
+      text_(Make<NullTextSystem>(parts.text, services_)),
+      sound_(Make<NullSoundSystem>(parts.sound, services_)),
+      persist_(Make<NullPersistence>(parts.persist, services_)),
+      modes_(Make<NullModes>(parts.modes, services_)),
       script_(
           std::make_unique<ScriptEngine>(platform_, *this, messages_, *this, *resources_, *text_, *persist_)),
       graphics_(std::make_unique<Graphics>(platform_, *this, messages_, *this, *resources_, *script_, *text_,
@@ -63,6 +64,7 @@ CNemBase::CNemBase(CAppBase& app, const EngineParts& parts)
       looks(graphics_->looks),
       buttons(graphics_->buttons),
       tables(new BlendTables) {  // filled below; not zeroed first, it is 16 MiB
+  services_.graphics = graphics_.get();
   tables->Fill();
   InstallCommands(*this);
 }

@@ -32,17 +32,19 @@ class Screens;
 class ScriptButtons;
 class ScriptEngine;
 
-// What a subsystem behind an interface gets when the program makes it.
+// What a subsystem behind an interface gets when the program makes it. The engine keeps this
+// object for its whole life, so a part may keep a reference to it. `graphics` (the screens, the
+// scene, the picture loader) is made after the parts: it is null while a factory runs and set
+// before the engine's Init, so a part reaches it from Init on, never in its constructor.
 struct EngineServices {
   platform::Platform& platform;
   EngineFlags& flags;
   Messages& messages;
   Resources& resources;
   IEngineLoop& loop;
+  Graphics* graphics = nullptr;
 };
 
-// The subsystems behind interfaces, made by the program; an empty factory gives the null part.
-// They are made before the script engine and the graphics, which keep references to them.
 struct EngineParts {
   std::function<std::unique_ptr<ITextSystem>(const EngineServices&)> text;
   std::function<std::unique_ptr<ISoundSystem>(const EngineServices&)> sound;
@@ -67,6 +69,7 @@ class CNemBase : public IWinHook, public EngineFlags, public IEngineLoop {
   platform::Platform& platform_;
   Messages messages_;
   std::unique_ptr<Resources> resources_;
+  EngineServices services_;
   std::unique_ptr<ITextSystem> text_;
   std::unique_ptr<ISoundSystem> sound_;
   std::unique_ptr<IPersistence> persist_;
