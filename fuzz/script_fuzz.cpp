@@ -9,10 +9,10 @@
 #include "app/app_base.h"
 #include "app/nem_base.h"
 #include "core/text.h"
-#include "script/script_engine.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/platform.h"
 #include "resource/huffman.h"
+#include "script/script_engine.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The display-mode operations of the application object and the pointer conversions that depend
 // on the mode. The mechanics live in CWindow; here the rest of the program follows a change.
 #include "app/app_base.h"
+#include "app/menu.h"
 #include "core/modes.h"
 #include "core/persist.h"
 #include "graphics/screens.h"
-#include "app/menu.h"
 
 namespace nem {
 

@@ -7,9 +7,9 @@
 #include "core/text.h"
 #include "graphics/image_loader.h"
 #include "graphics/screens.h"
+#include "platform/sjis.h"
 #include "resource/resources.h"
 #include "script/script_engine.h"
-#include "platform/sjis.h"
 
 namespace nem {
 
@@ -21,8 +21,8 @@ bool SystemStartup(CNemBase& nem) {
   nem.title = Sjis(NEM_TITLE).substr(0, 28);
 
   if (desktop.bits_per_pixel == 8) {
-    nem.messages().Show(Caption::kAbort, Sjis("65536色以上のカラーモードでお楽しみ下さい。"), platform::BoxButtons::kOk,
-                      platform::BoxIcon::kError);
+    nem.messages().Show(Caption::kAbort, Sjis("65536色以上のカラーモードでお楽しみ下さい。"),
+                        platform::BoxButtons::kOk, platform::BoxIcon::kError);
     return false;
   }
 

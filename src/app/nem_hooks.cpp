@@ -4,14 +4,14 @@
 #include "app/key_manager.h"
 #include "app/menu.h"
 #include "app/nem_base.h"
+#include "core/modes.h"
 #include "core/sound.h"
+#include "core/text.h"
 #include "graphics/scene.h"
 #include "graphics/screen_looks.h"
 #include "graphics/script_buttons.h"
-#include "core/modes.h"
-#include "core/text.h"
-#include "script/script_engine.h"
 #include "platform/sjis.h"
+#include "script/script_engine.h"
 
 namespace nem {
 
@@ -74,7 +74,7 @@ bool CNemBase::AskYesNo(int kind, std::string_view fallback_utf8) {
   int result = modes.Run(ModeId::kMsg, kind);
   if (result == -1) {
     result = messages_.Show(Caption::kConfirm, Sjis(fallback_utf8), platform::BoxButtons::kOkCancel,
-                           platform::BoxIcon::kQuestion) == platform::kIdOk
+                            platform::BoxIcon::kQuestion) == platform::kIdOk
                  ? 1
                  : 2;
   }

@@ -1,12 +1,12 @@
 // The script commands of the script buttons and gauges and of the button wait.
 #include "app/nem_base.h"
+#include "commands/handlers.h"
 #include "core/text.h"
 #include "graphics/scene.h"
 #include "graphics/screens.h"
-#include "script/script_engine.h"
-#include "commands/handlers.h"
 #include "graphics/script_buttons.h"
 #include "platform/sjis.h"
+#include "script/script_engine.h"
 
 namespace nem {
 
@@ -134,6 +134,5 @@ void Ggoff(CNemBase& nem) {
 }
 
 }  // namespace commands
-
 
 }  // namespace nem

@@ -1,11 +1,11 @@
 // The script commands of the screen-wide looks: fill, mono, raster, bmp and filter.
 #include "app/nem_base.h"
-#include "graphics/image_loader.h"
-#include "resource/resources.h"
-#include "script/script_engine.h"
 #include "commands/handlers.h"
+#include "graphics/image_loader.h"
 #include "graphics/screen_looks.h"
 #include "platform/sjis.h"
+#include "resource/resources.h"
+#include "script/script_engine.h"
 
 namespace nem {
 
@@ -39,6 +39,5 @@ void Filter(CNemBase& nem) {
 }
 
 }  // namespace commands
-
 
 }  // namespace nem

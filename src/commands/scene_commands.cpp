@@ -1,10 +1,9 @@
 // The script commands of the sprites and the screen transitions: argument checks and messages.
+#include "app/nem_base.h"
 #include "commands/handlers.h"
 #include "graphics/scene.h"
-#include "script/script_engine.h"
-
-#include "app/nem_base.h"
 #include "platform/sjis.h"
+#include "script/script_engine.h"
 
 namespace nem {
 
@@ -74,6 +73,5 @@ void Ud(CNemBase& nem) {
 }
 
 }  // namespace commands
-
 
 }  // namespace nem

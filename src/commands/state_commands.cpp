@@ -273,5 +273,4 @@ void ScriptEngine::GlobalCommand(char type, std::string_view name, const ScriptA
   persist_.SaveGlobalFile();
 }
 
-
 }  // namespace nem

@@ -5,12 +5,12 @@
 
 #include "app/app_base.h"
 #include "app/nem_base.h"
+#include "commands/handlers.h"
+#include "commands/system_screens.h"
 #include "core/modes.h"
 #include "core/persist.h"
 #include "core/sound.h"
 #include "core/text.h"
-#include "commands/handlers.h"
-#include "commands/system_screens.h"
 #include "platform/sjis.h"
 #include "script/script_engine.h"
 
@@ -75,7 +75,8 @@ void Debug(CNemBase& nem) {
       text = buffer;
     }
   }
-  nem.messages().Show(Caption::kDebugCommand, text, platform::BoxButtons::kOk, platform::BoxIcon::kInformation);
+  nem.messages().Show(Caption::kDebugCommand, text, platform::BoxButtons::kOk,
+                      platform::BoxIcon::kInformation);
 }
 
 void Title(CNemBase& nem) {
@@ -329,6 +330,5 @@ void Readal(CNemBase& nem) {
 }
 
 }  // namespace commands
-
 
 }  // namespace nem

@@ -3,21 +3,21 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "graphics/graphics.h"
 #include "core/text.h"
-#include "graphics/image_loader.h"
-#include "graphics/screen_looks.h"
-#include "graphics/screens.h"
-#include "graphics/script_buttons.h"
-#include "resource/resources.h"
-#include "script/script_engine.h"
 #include "graphics/blit.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/draw_rect.h"
+#include "graphics/graphics.h"
+#include "graphics/image_loader.h"
 #include "graphics/image_record.h"
 #include "graphics/scene.h"
+#include "graphics/screen_looks.h"
+#include "graphics/screens.h"
+#include "graphics/script_buttons.h"
 #include "graphics/sprite.h"
 #include "platform/sjis.h"
+#include "resource/resources.h"
+#include "script/script_engine.h"
 
 namespace nem {
 
@@ -75,9 +75,10 @@ void Scene::RedrawAllSprites() {
     } else if (system_seen) {
       char number[16];
       std::snprintf(number, sizeof number, "%d", i);
-      g_.messages.Warning(Sjis("スプライトナンバー ") + number +
-                       Sjis(" より後のスプライトで通常スプライトを使用しています。\nシステムスプライトを指定"
-                            "してください。"));
+      g_.messages.Warning(
+          Sjis("スプライトナンバー ") + number +
+          Sjis(" より後のスプライトで通常スプライトを使用しています。\nシステムスプライトを指定"
+               "してください。"));
       break;
     }
   }
@@ -425,7 +426,7 @@ void Scene::Ud(int32_t type, int32_t d, std::string_view rule_name) {
   }
   if (effect == 7)
     g_.images.LoadImageByName(rule, std::string(rule_name) + ".msk", kPurposeRule,
-                                g_.resources.archive(kArcGrp), 0, 0);
+                              g_.resources.archive(kArcGrp), 0, 0);
   RedrawAllSprites();
   if (type != 0) g_.text.MarkWindowsClosed();
   const int32_t start = timed ? static_cast<int32_t>(g_.platform.clock().TimeGetTime()) : 0;

@@ -5,10 +5,10 @@
 #include <new>
 
 #include "graphics/graphics.h"
-#include "resource/resources.h"
 #include "platform/sjis.h"
 #include "resource/arc.h"
 #include "resource/huffman.h"
+#include "resource/resources.h"
 
 namespace nem {
 
@@ -70,7 +70,7 @@ void ImageLoader::FreeBuffers() {
 
 void ImageLoader::ShowBadPicture(std::string_view name, const std::string& reason) {
   g_.messages.Show(Caption::kFileReadError,
-                  Sjis("不正なグラフィックファイル：") + std::string(name) + "\n" + Sjis(reason));
+                   Sjis("不正なグラフィックファイル：") + std::string(name) + "\n" + Sjis(reason));
 }
 
 ImageLoader::ReadStatus ImageLoader::ReadLooseInto(const std::string& path, uint8_t* buffer, size_t& size) {

@@ -4,18 +4,18 @@
 #include <algorithm>
 #include <cstring>
 
-#include "graphics/graphics.h"
 #include "core/persist.h"
 #include "core/text.h"
+#include "graphics/blit.h"
+#include "graphics/graphics.h"
 #include "graphics/image_loader.h"
+#include "graphics/image_record.h"
 #include "graphics/screens.h"
 #include "graphics/script_buttons.h"
-#include "resource/resources.h"
-#include "script/script_engine.h"
-#include "graphics/blit.h"
-#include "graphics/image_record.h"
 #include "graphics/sprite.h"
 #include "platform/sjis.h"
+#include "resource/resources.h"
+#include "script/script_engine.h"
 
 namespace nem {
 

@@ -4,15 +4,15 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "graphics/graphics.h"
 #include "core/text.h"
-#include "graphics/image_loader.h"
-#include "graphics/scene.h"
 #include "graphics/blit.h"
 #include "graphics/colour_filter.h"
+#include "graphics/graphics.h"
+#include "graphics/image_loader.h"
 #include "graphics/image_record.h"
 #include "graphics/overlay.h"
 #include "graphics/raster.h"
+#include "graphics/scene.h"
 
 namespace nem {
 
@@ -70,7 +70,7 @@ void ScreenLooks::Mono(int32_t n) {
 void ScreenLooks::Fill(int32_t a, int32_t b, int32_t c) {
   g_.scene.HideBackground();
   g_.scene.fill_colour = (static_cast<uint32_t>(a) & 0xFF) << 16 | (static_cast<uint32_t>(b) & 0xFF) << 8 |
-                           (static_cast<uint32_t>(c) & 0xFF);
+                         (static_cast<uint32_t>(c) & 0xFF);
 }
 
 // ---- raster wave --------------------------------------------------------------------------------

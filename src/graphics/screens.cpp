@@ -13,8 +13,8 @@ bool Screens::Create() {
   for (VirtualScreen* s : {&front_, &window_, &back_, &scene_}) {
     if (s->created()) continue;
     if (!s->Create(mmx)) {
-      g_.messages.Show(Caption::kScreenLibraryError, Sjis("VirtualScreen生成エラー"), platform::BoxButtons::kOk,
-                         platform::BoxIcon::kError);
+      g_.messages.Show(Caption::kScreenLibraryError, Sjis("VirtualScreen生成エラー"),
+                       platform::BoxButtons::kOk, platform::BoxIcon::kError);
       return false;
     }
     s->buffer().set_workers(&workers_);

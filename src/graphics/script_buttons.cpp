@@ -3,17 +3,17 @@
 
 #include <algorithm>
 
-#include "graphics/graphics.h"
 #include "core/text.h"
+#include "graphics/blit.h"
+#include "graphics/draw_rect.h"
+#include "graphics/graphics.h"
 #include "graphics/image_loader.h"
 #include "graphics/scene.h"
 #include "graphics/screen_looks.h"
 #include "graphics/screens.h"
+#include "platform/sjis.h"
 #include "resource/resources.h"
 #include "script/script_engine.h"
-#include "graphics/blit.h"
-#include "graphics/draw_rect.h"
-#include "platform/sjis.h"
 
 namespace nem {
 
@@ -343,7 +343,7 @@ void ScriptButtons::GgOn(int32_t n, int32_t /*ms*/) {
   }
   if (g->direction > 3) {
     g_.messages.Show(Caption::kDebug, ScriptEngine::Format("ゲージ番号%dのゲージに設定された方向が不正です。",
-                                                        {std::to_string(n)}));
+                                                           {std::to_string(n)}));
     return;
   }
   if (g->direction != 0) return;

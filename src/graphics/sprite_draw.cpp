@@ -2,14 +2,14 @@
 // multi-frame kinds.
 #include <algorithm>
 
-#include "graphics/graphics.h"
 #include "core/persist.h"
 #include "core/sound.h"
-#include "graphics/screens.h"
 #include "graphics/blit.h"
 #include "graphics/dirty_rect.h"
+#include "graphics/graphics.h"
 #include "graphics/image_record.h"
 #include "graphics/scene.h"
+#include "graphics/screens.h"
 #include "graphics/sprite.h"
 
 namespace nem {

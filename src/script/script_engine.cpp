@@ -6,7 +6,6 @@
 
 namespace nem {
 
-
 namespace {
 
 struct NamedConstant {

@@ -83,7 +83,7 @@ class ScriptEngine {
   std::string title_text;  // the caption's title (Shift-JIS, at most 255 bytes)
   std::string memo_text;   // the scene memo (Shift-JIS, at most 255 bytes)
   int readal = 1;          // read-text display flag
-  int& picture_change;  // a picture changed since the last transition
+  int& picture_change;     // a picture changed since the last transition
   int& transition_mark;
 
   // Script position of the root context.

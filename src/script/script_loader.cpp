@@ -2,9 +2,9 @@
 // macro definitions.
 #include <algorithm>
 
-#include "resource/resources.h"
 #include "platform/sjis.h"
 #include "resource/huffman.h"
+#include "resource/resources.h"
 #include "script/script_engine.h"
 
 namespace nem {
@@ -308,7 +308,8 @@ std::string ScriptEngine::ReadScriptSource(std::string_view name) {
   auto decode = [&](const std::vector<uint8_t>& coded) -> std::optional<std::string> {
     auto decoded = HuffmanDecodeAll(coded);
     if (!decoded) {
-      Report(Caption::kError, Format("「 %s 」スクリプトファイルが壊れています。\n%s", {name, *&decoded.error()}));
+      Report(Caption::kError,
+             Format("「 %s 」スクリプトファイルが壊れています。\n%s", {name, *&decoded.error()}));
       return std::nullopt;
     }
     return plain(*decoded);

@@ -10,8 +10,8 @@
 #include "app/nem_base.h"
 #include "core/persist.h"
 #include "core/text.h"
-#include "script/script_engine.h"
 #include "platform/sjis.h"
+#include "script/script_engine.h"
 #include "support/headless_test.h"
 
 namespace nem {

@@ -11,10 +11,10 @@
 
 #include "app/app_base.h"
 #include "app/nem_base.h"
-#include "resource/resources.h"
 #include "graphics/image_encode.h"
 #include "platform/sjis.h"
 #include "resource/huffman.h"
+#include "resource/resources.h"
 #include "support/headless_test.h"
 
 namespace nem {

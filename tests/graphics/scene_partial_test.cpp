@@ -7,10 +7,10 @@
 
 #include "app/app_base.h"
 #include "app/nem_base.h"
-#include "graphics/screens.h"
-#include "graphics/script_buttons.h"
 #include "graphics/image_record.h"
 #include "graphics/scene.h"
+#include "graphics/screens.h"
+#include "graphics/script_buttons.h"
 #include "platform/headless/headless_platform.h"
 
 namespace nem {

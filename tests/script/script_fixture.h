@@ -10,9 +10,9 @@
 
 #include "app/app_base.h"
 #include "app/nem_base.h"
+#include "platform/sjis.h"
 #include "resource/resources.h"
 #include "script/script_engine.h"
-#include "platform/sjis.h"
 #include "support/headless_test.h"
 
 namespace nem::test {
