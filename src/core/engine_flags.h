@@ -74,7 +74,8 @@ struct EngineFlags {
   // ---- marks of the composition ----
   int picture_change = 0;  // a picture changed since the last transition
   int transition_mark = 0;
-  int redraw_pending = 0;  // the periodic update owes a full redraw
+  // Set by sprite effects: the window code recomposes all pictures before it shows a window.
+  int redraw_pending = 0;
   // ---- the engine core's flags ----
   int system_screen = 0;        // a full-screen system screen or the logo runs (greys command 112)
   int saved_system_screen = 0;  // kept across the yes/no box (set by the yes/no screen)

@@ -86,9 +86,6 @@ class Scene {
   void Ud(int32_t type, int32_t d, std::string_view rule_name);
 
   EffectQueue effects;
-  // Set by sprite effects: the window code recomposes all pictures before it shows a window.
-  // (The picture-change and transition marks live in the script engine, which sets them.)
-  int redraw_pending = 0;
   // Shown where sprite 0 has no picture (0x00BBGGRR).
   uint32_t fill_colour = 0;
   // The rule picture of the rule-image transition (1280 x 720 values).
