@@ -8,6 +8,8 @@
 #include "app/app_base.h"
 #include "app/nem_base.h"
 #include "graphics/image_record.h"
+#include "graphics/scene.h"
+#include "graphics/screens.h"
 #include "platform/headless/headless_platform.h"
 
 namespace nem {

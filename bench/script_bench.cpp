@@ -7,8 +7,10 @@
 
 #include "app/app_base.h"
 #include "app/nem_base.h"
+#include "core/text.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/sjis.h"
+#include "script/script_engine.h"
 
 namespace {
 

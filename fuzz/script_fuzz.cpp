@@ -8,9 +8,11 @@
 
 #include "app/app_base.h"
 #include "app/nem_base.h"
+#include "core/text.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/platform.h"
 #include "resource/huffman.h"
+#include "script/script_engine.h"
 
 namespace {
 

@@ -16,14 +16,14 @@ bool ProcessorHasMmx() {
 }
 }  // namespace
 
-CAppBase::CAppBase(platform::Platform& platform) : platform_(platform) {}
+CAppBase::CAppBase(platform::Platform& platform, EngineParts parts)
+    : platform_(platform), parts_(std::move(parts)) {}
 
 CAppBase::~CAppBase() { ShutdownProgram(); }
 
 bool CAppBase::Startup() {
   auto fail = [&](const char* utf8) {
-    platform_.display().BringToFront();
-    platform_.dialogs().MessageBox("NEM", Sjis(utf8), platform::BoxButtons::kOk, platform::BoxIcon::kWarning);
+    Messages(platform_).Warning(Sjis(utf8));
     return false;
   };
 
@@ -53,7 +53,7 @@ bool CAppBase::Startup() {
   input_->SetPointerArea(1280, 720);
 
   // 11-12. The engine core.
-  nem_ = std::make_unique<CNemBase>(*this);
+  nem_ = std::make_unique<CNemBase>(*this, parts_);
   if (!nem_->Init(*input_)) return false;
 
   // 13. Hooks run in the order application, engine, input manager.

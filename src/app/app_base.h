@@ -14,8 +14,32 @@
 namespace nem {
 
 class CAppBase : public IWinHook {
+  struct MenuDeleter {
+    void operator()(class CMenu* menu) const;
+  };
+  intptr_t OnMenuStripMouse(const platform::Message& message);
+  void ToggleFullScreen();
+  void ModeChanged();
+  // Links the window to the input manager and to this object (once both exist).
+  void LinkWindow();
+
+  std::unique_ptr<CMenu, MenuDeleter> menu_;
+  bool menu_strip_ready_ = false;
+  bool alt_menu_ = false;  // shown by Alt until the pointer moves
+  platform::Point alt_pointer_;
+  bool alt_enter_used_ = false;  // this Alt press toggled the display: no menu on release
+
+  platform::Platform& platform_;
+  bool have_lock_ = false;
+  bool period_begun_ = false;
+  std::unique_ptr<CWindow> window_;
+  std::unique_ptr<CKeyManager> input_;
+  EngineParts parts_;
+  std::unique_ptr<CNemBase> nem_;
+
  public:
-  explicit CAppBase(platform::Platform& platform);
+  // `parts` makes the subsystems behind interfaces (the null ones where it has none).
+  explicit CAppBase(platform::Platform& platform, EngineParts parts = {});
   ~CAppBase() override;
 
   // Start-up steps 1-14; false when the program must end (messages already shown).
@@ -69,25 +93,6 @@ class CAppBase : public IWinHook {
   int app_active = 1;
   uint32_t pump_tick = 0;
 
- private:
-  struct MenuDeleter {
-    void operator()(class CMenu* menu) const;
-  };
-  intptr_t OnMenuStripMouse(const platform::Message& message);
-  void ToggleFullScreen();
-  void ModeChanged();
-  // Links the window to the input manager and to this object (once both exist).
-  void LinkWindow();
-
-  std::unique_ptr<CMenu, MenuDeleter> menu_;
-  bool menu_strip_ready_ = false;
-  bool alt_menu_ = false;        // shown by Alt until the pointer moves
-  platform::Point alt_pointer_;
-  bool alt_enter_used_ = false;  // this Alt press toggled the display: no menu on release
-
- public:
-  // ---- end of window section -------------------------------------------------------------------
-
   platform::Platform& platform() { return platform_; }
   CWindow& window() { return *window_; }
   CNemBase& nem() { return *nem_; }
@@ -98,14 +103,6 @@ class CAppBase : public IWinHook {
   int coarse_clock = 0;
   uint32_t timer_min_period = 1;
   int mmx = 1;
-
- private:
-  platform::Platform& platform_;
-  bool have_lock_ = false;
-  bool period_begun_ = false;
-  std::unique_ptr<CWindow> window_;
-  std::unique_ptr<CKeyManager> input_;
-  std::unique_ptr<CNemBase> nem_;
 };
 
 }  // namespace nem

@@ -3,14 +3,13 @@
 #include "app/app_base.h"
 #include "app/key_manager.h"
 #include "app/nem_base.h"
+#include "commands/system_screens.h"
+#include "core/modes.h"
+#include "core/text.h"
+#include "graphics/script_buttons.h"
+#include "script/script_engine.h"
 
 namespace nem {
-
-namespace {
-bool WaitsForPlayer(uint32_t wait) {
-  return wait == 8 || wait == 16 || wait == 32;
-}
-}  // namespace
 
 void CNemBase::DispatchInput() {
   app_.UpdateMenuBar();
@@ -41,7 +40,7 @@ void CNemBase::Dispatch(bool nested) {
   };
 
   if (held(kActDecide)) {
-    if (script.play_mode == 0 || script.play_mode == 3) return;
+    if (play_mode == kPlayNormal || play_mode == kPlayNoDecide) return;
     // The button wait takes the decide action first; the text system handles the rest.
     if (!buttons.OnDecidePress()) text.OnDecidePress();
     WaitRelease(kActDecide, false);
@@ -66,7 +65,7 @@ void CNemBase::Dispatch(bool nested) {
     if (held(kActControl)) {
       text.OnKey(kActControl);  // skipping starts at once
       WaitRelease(kActControl, true);
-      if (text.text_mode == 4) text.text_mode = 1;
+      if (text_mode == kTextSkipRead) text_mode = kTextTyping;
       return;
     }
   }
@@ -86,21 +85,17 @@ void CNemBase::Dispatch(bool nested) {
     }
   }
 
-  const uint32_t wait = script.wait_state;
+  const uint32_t wait = wait_state;
   if (key(key::kZ)) {
     if (!WaitsForPlayer(wait) || !text.AnyWindowShown()) return;
     WaitRelease(kActZ, false);
-    if (save_allowed == 1) {
-      const int result = modes.Run(ModeId::kSave);
-      if (result != -1 && script.wait_state == 32) text.MovePointerToFirstChoice();
-    }
+    OpenSaveScreen(*this);
     return;
   }
   if (key(key::kX)) {
     if (!WaitsForPlayer(wait) || !text.AnyWindowShown()) return;
     WaitRelease(kActX, false);
-    if (load_allowed == 1) modes.Run(ModeId::kLoad);
-    if (script.wait_state == 32) text.MovePointerToFirstChoice();
+    OpenLoadScreen(*this, true);
     return;
   }
   if (key(key::kC)) {
@@ -116,13 +111,15 @@ void CNemBase::Dispatch(bool nested) {
   if (key(key::kV)) {
     if (!WaitsForPlayer(wait)) return;
     WaitRelease(kActV, false);
-    const uint32_t now_waiting = script.wait_state;  // the game went on while V was held
-    if (text.text_mode == 8) {
-      text.text_mode = 1;  // forced skipping ends
-    } else if (text.text_mode != 0) {
-      if ((now_waiting == 8 || now_waiting == 16) && text.AnyWindowHiddenByPlayer()) return;
-      if (now_waiting == 32) return;
-      text.text_mode = 8;  // forced skipping starts
+    const uint32_t now_waiting = wait_state;  // the game went on while V was held
+    if (text_mode == kTextSkipAll) {
+      text_mode = kTextTyping;  // forced skipping ends
+    } else if (text_mode != kTextIdle) {
+      if ((now_waiting == kWaitLinePrompt || now_waiting == kWaitPagePrompt) &&
+          text.AnyWindowHiddenByPlayer())
+        return;
+      if (now_waiting == kWaitChoice) return;
+      text_mode = kTextSkipAll;  // forced skipping starts
     }
     return;
   }

@@ -2,6 +2,9 @@
 // on the mode. The mechanics live in CWindow; here the rest of the program follows a change.
 #include "app/app_base.h"
 #include "app/menu.h"
+#include "core/modes.h"
+#include "core/persist.h"
+#include "graphics/screens.h"
 
 namespace nem {
 

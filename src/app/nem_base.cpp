@@ -1,51 +1,95 @@
 #include "app/nem_base.h"
 
 #include "app/app_base.h"
-#include "app/command_families.h"
+#include "app/engine_data.h"
 #include "app/key_manager.h"
+#include "audio/null_sound.h"
+#include "commands/command_table.h"
+#include "core/modes.h"
+#include "core/persist.h"
+#include "core/sound.h"
+#include "core/text.h"
+#include "graphics/graphics.h"
+#include "graphics/image_loader.h"
+#include "graphics/scene.h"
+#include "graphics/screen_looks.h"
+#include "graphics/screens.h"
+#include "graphics/script_buttons.h"
+#include "persist/null_persist.h"
 #include "platform/sjis.h"
-#include "resource/engine_data.h"
+#include "resource/resources.h"
+#include "screens/null_modes.h"
+#include "script/script_engine.h"
+#include "text/null_text.h"
 
 namespace nem {
+namespace {
 
-CNemBase::CNemBase(CAppBase& app)
-    : resources(*this),
-      script(*this),
-      screens(*this),
-      images(*this),
-      scene(*this),
-      looks(*this),
-      buttons(*this),
-      text(*this),
-      sound(*this),
-      persist(*this),
-      modes(*this),
-      tables(new BlendTables),  // filled below; not zeroed first, it is 16 MiB
-      app_(app) {
+// The program's part, or the null one when it brings none.
+template <class Null, class Interface>
+std::unique_ptr<Interface> Make(const std::function<std::unique_ptr<Interface>(const EngineServices&)>& make,
+                                const EngineServices& services) {
+  if (make) {
+    if (auto part = make(services)) return part;
+  }
+  return std::make_unique<Null>();
+}
+
+}  // namespace
+
+CNemBase::CNemBase(CAppBase& app, const EngineParts& parts)
+    : app_(app),
+      platform_(app.platform()),
+      messages_(platform_),
+      resources_(
+          std::make_unique<Resources>(platform_, [this](std::string_view text) { messages_.Warning(text); })),
+      services_{platform_, *this, messages_, *resources_, *this},
+      text_(Make<NullTextSystem>(parts.text, services_)),
+      sound_(Make<NullSoundSystem>(parts.sound, services_)),
+      persist_(Make<NullPersistence>(parts.persist, services_)),
+      modes_(Make<NullModes>(parts.modes, services_)),
+      script_(
+          std::make_unique<ScriptEngine>(platform_, *this, messages_, *this, *resources_, *text_, *persist_)),
+      graphics_(std::make_unique<Graphics>(platform_, *this, messages_, *this, *resources_, *script_, *text_,
+                                           *sound_, *persist_)),
+      resources(*resources_),
+      text(*text_),
+      sound(*sound_),
+      persist(*persist_),
+      modes(*modes_),
+      script(*script_),
+      screens(graphics_->screens),
+      images(graphics_->images),
+      scene(graphics_->scene),
+      looks(graphics_->looks),
+      buttons(graphics_->buttons),
+      tables(new BlendTables) {  // filled below; not zeroed first, it is 16 MiB
+  services_.graphics = graphics_.get();
   tables->Fill();
-  RegisterCommandFamilies(*this);
+  InstallCommands(*this);
 }
 
 CNemBase::~CNemBase() = default;
 
-platform::Platform& CNemBase::platform() {
-  return app_.platform();
+uint32_t CNemBase::Ticks() {
+  return app_.Ticks();
 }
 
-int CNemBase::MessageBox(std::string_view caption, std::string_view text, platform::BoxButtons buttons,
-                         platform::BoxIcon icon) {
-  return platform().dialogs().MessageBox(caption, text, buttons, icon);
+void CNemBase::ClientToGame(platform::Point& point) const {
+  app_.ClientToGame(point);
 }
 
-void CNemBase::ShowWarning(std::string_view text) {
-  platform().display().BringToFront();
-  MessageBox("NEM", text, platform::BoxButtons::kOk, platform::BoxIcon::kWarning);
+bool CNemBase::PlayerInterrupts() {
+  CKeyManager& in = *input_;
+  return in.ButtonDown(0) || in.ButtonDown(1) || in.IsHeld(kActDecide | kActCancel);
+}
+
+const int& CNemBase::VectorFlag() const {
+  return app_.mmx;
 }
 
 bool CNemBase::Init(CKeyManager& input) {
   input_ = &input;
-  // Linux is the supported platform; the check for an unsupported system never fires.
-  platform_nt = 1;
   resources.InitPaths(platform().ProgramPath());
   resources.EnsureSaveFolder();
   if (!SystemStartup(*this)) return false;
@@ -134,8 +178,9 @@ void CNemBase::FrameStep() {
     scene.ScreenUpdate();
   }
 
-  const uint32_t wait = script.wait_state;
-  if (scene.CurrentEffect() == 75 && wait != 8 && wait != 16 && wait != 0x80000000u) {
+  const uint32_t wait = wait_state;
+  if (scene.CurrentEffect() == effect::kTextPrinter && wait != kWaitLinePrompt && wait != kWaitPagePrompt &&
+      wait != kWaitSkipping) {
     frame_toggle = 1;
     text.RunPrinter();
   }
@@ -146,31 +191,25 @@ void CNemBase::FrameStep() {
 void CNemBase::ResetStep() {
   scene.ClearEffectQueue();
   text.ResetWindows();
-  text.text_mode = 1;
+  text_mode = kTextTyping;
   start_flag = 1;
-  script.wait_state = 0;
+  wait_state = kWaitRunning;
   text.ResetPrinterState();
   scene.ResetSprites();
   scene.ResetButtonsAndGauges();
   screens.ClearAll();
   step_routine = StepRoutine::kScript;
-  if (script.play_mode == 0) {
-    save_allowed = 1;
-    load_allowed = 1;
-  }
+  SetSaveLoadAllowedInNormalPlay(1);
 }
 
 void CNemBase::LoadReset() {
   scene.ClearEffectQueue();
   text.ResetCurrentWindow();
   start_flag = 1;
-  script.wait_state = 0;
+  wait_state = kWaitRunning;
   text.ResetQuotation();
   screens.SelectFrontAsSource();
-  if (script.play_mode == 0) {
-    save_allowed = 1;
-    load_allowed = 1;
-  }
+  SetSaveLoadAllowedInNormalPlay(1);
 }
 
 void CNemBase::Shutdown() {

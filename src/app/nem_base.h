@@ -4,57 +4,100 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "app/win_hook.h"
-#include "audio/sound_system.h"
-#include "graphics/image_loader.h"
-#include "graphics/scene.h"
-#include "graphics/screen_looks.h"
-#include "graphics/screens.h"
-#include "graphics/script_buttons.h"
-#include "persist/persistence.h"
+#include "core/engine_flags.h"
+#include "core/engine_loop.h"
+#include "core/messages.h"
 #include "platform/platform.h"
-#include "resource/resources.h"
-#include "screens/modes.h"
-#include "script/script_engine.h"
-#include "text/text_system.h"
 
 namespace nem {
 
 class CAppBase;
 class CKeyManager;
+class Graphics;
+class ImageLoader;
+class IModes;
+class IPersistence;
+class ISoundSystem;
+class ITextSystem;
+class Resources;
+class Scene;
+class ScreenLooks;
+class Screens;
+class ScriptButtons;
+class ScriptEngine;
+
+// What a subsystem behind an interface gets when the program makes it. The engine keeps this
+// object for its whole life, so a part may keep a reference to it. `graphics` (the screens, the
+// scene, the picture loader) is made after the parts: it is null while a factory runs and set
+// before the engine's Init, so a part reaches it from Init on, never in its constructor.
+struct EngineServices {
+  platform::Platform& platform;
+  EngineFlags& flags;
+  Messages& messages;
+  Resources& resources;
+  IEngineLoop& loop;
+  Graphics* graphics = nullptr;
+};
+
+struct EngineParts {
+  std::function<std::unique_ptr<ITextSystem>(const EngineServices&)> text;
+  std::function<std::unique_ptr<ISoundSystem>(const EngineServices&)> sound;
+  std::function<std::unique_ptr<IPersistence>(const EngineServices&)> persist;
+  std::function<std::unique_ptr<IModes>(const EngineServices&)> modes;
+};
 
 // 256 x 256 multiply table and 256 x 256 x 256 saturating blend table shared by the screens' fades.
 struct BlendTables {
-  uint8_t multiply[256][256];       // [a][v] = v * (a + 1) / 256
-  uint8_t blend[256][256][256];     // [a][s][d] = min(255, mul[a][s] + mul[255 - a][d])
-  uint8_t product[256][256];        // [i][j] = i * j / 255, used by the transitions
+  uint8_t multiply[256][256];    // [a][v] = v * (a + 1) / 256
+  uint8_t blend[256][256][256];  // [a][s][d] = min(255, mul[a][s] + mul[255 - a][d])
+  uint8_t product[256][256];     // [i][j] = i * j / 255, used by the transitions
   void Fill();
 };
 
-class CNemBase : public IWinHook {
+// The owner and composition root: makes every subsystem in order, hands each the narrow parts it
+// needs, and runs the frame loop. The engine flags are its base, so command handlers read them as
+// `nem.wait_state`; the subsystems get them as EngineFlags&.
+class CNemBase : public IWinHook, public EngineFlags, public IEngineLoop {
+  // Made first, in this order (and destroyed backwards): what the subsystems are handed.
+  CAppBase& app_;
+  platform::Platform& platform_;
+  Messages messages_;
+  std::unique_ptr<Resources> resources_;
+  EngineServices services_;
+  std::unique_ptr<ITextSystem> text_;
+  std::unique_ptr<ISoundSystem> sound_;
+  std::unique_ptr<IPersistence> persist_;
+  std::unique_ptr<IModes> modes_;
+  std::unique_ptr<ScriptEngine> script_;
+  std::unique_ptr<Graphics> graphics_;
+  CKeyManager* input_ = nullptr;
+  int esc_guard_ = 0;
+  int command_guard_ = 0;
+
+  // Close requests that queued up while the quit question was up are dropped.
+  void DiscardCloseRequests();
+  void Dispatch(bool nested);
+  void RunStepRoutine();
+
  public:
-  explicit CNemBase(CAppBase& app);
+  explicit CNemBase(CAppBase& app, const EngineParts& parts = {});
   ~CNemBase() override;
   CNemBase(const CNemBase&) = delete;
   CNemBase& operator=(const CNemBase&) = delete;
 
   bool Init(CKeyManager& input);
   void Run();
-  bool PumpMessage();
+  bool PumpMessage() override;
   void DispatchInput();
   bool WaitRelease(uint32_t mask, bool dispatch);
   void FrameStep();
   void Shutdown();
-  // Brings the window to the front and shows a warning box captioned "NEM".
-  void ShowWarning(std::string_view text);
-  // A platform message box owned by the main window.
-  int MessageBox(std::string_view caption, std::string_view text,
-                 platform::BoxButtons buttons = platform::BoxButtons::kOk,
-                 platform::BoxIcon icon = platform::BoxIcon::kWarning);
 
   // The reset step (after start-up, the return to the title and `backtitle`) and the load reset.
   void ResetStep();
@@ -65,8 +108,13 @@ class CNemBase : public IWinHook {
 
   intptr_t OnMessage(const platform::Message& message) override;
 
-  // ---- window hooks, menu commands and input dispatch (window/input work) ---------------------
-  // (defined in src/app/nem_hooks.cpp, dispatch_input.cpp)
+  // The loop services the subsystems wait with.
+  uint32_t Ticks() override;
+  void ClientToGame(platform::Point& point) const override;
+  bool PlayerInterrupts() override;
+  const int& VectorFlag() const override;
+
+  // ---- window hooks, menu commands and input dispatch (src/app/nem_hooks.cpp, dispatch_input.cpp)
   // The quit question of a close request; the request is always consumed.
   intptr_t AskQuit();
   // The system yes/no box of the given kind (1 quit, 2 back to the title); when it cannot run,
@@ -76,62 +124,29 @@ class CNemBase : public IWinHook {
   void BackToTitle();
   void ShowVersion();
   // The content switch (0 or 1): system setting, check mark and the global `Mode01`.
-  void ApplyContentSwitch(int value);
+  void ApplyContentSwitch(int value) override;
   int quit_asking = 0;  // 1 while the quit question is up
 
- private:
-  // Close requests that queued up while the quit question was up are dropped.
-  void DiscardCloseRequests();
-  int esc_guard_ = 0;
-  int command_guard_ = 0;
-
- public:
-  // ---- end of window section -------------------------------------------------------------------
-
-  platform::Platform& platform();
+  platform::Platform& platform() { return platform_; }
   CAppBase& app() { return app_; }
   CKeyManager& input() { return *input_; }
+  // The one way to show a message box.
+  Messages& messages() { return messages_; }
 
-  // ---- subsystem state, owned here ------------------------------------------------------------
-  Resources resources;
-  ScriptEngine script;
-  Screens screens;
-  ImageLoader images;
-  Scene scene;
-  ScreenLooks looks;
-  ScriptButtons buttons;
-  TextSystem text;
-  SoundSystem sound;
-  Persistence persist;
-  Modes modes;
-
-  // ---- engine flags ---------------------------------------------------------------------------
-  int system_screen = 0;        // a full-screen system screen or the logo runs (greys command 112)
-  int saved_system_screen = 0;  // kept across the yes/no box
-  int save_allowed = 0, load_allowed = 0;
-  int quit = 0;
-  int step_interrupt = 0;
-  platform::Point pointer;      // last pointer position, client coordinates
-  int in_frame = 0;
-  int step_again = 0;
-  uint32_t last_periodic_tick = 0;
-  int platform_nt = 1;
-  int msgbox_guard = 0;
-  int content_switch = 0;
-  int frame_toggle = 0;
-  int start_flag = 0;           // stored in saved games
-  uint32_t last_pass_tick = 0;
-  std::string title;            // the game's title text (Shift-JIS, at most 28 bytes): caption
-  int initial_display_mode = 0; // display mode chosen by the system start-up
+  // ---- the subsystems, for the command handlers and the app ----------------------------------
+  Resources& resources;
+  ITextSystem& text;
+  ISoundSystem& sound;
+  IPersistence& persist;
+  IModes& modes;
+  ScriptEngine& script;
+  Screens& screens;
+  ImageLoader& images;
+  Scene& scene;
+  ScreenLooks& looks;
+  ScriptButtons& buttons;
 
   std::unique_ptr<BlendTables> tables;
-
- private:
-  void Dispatch(bool nested);
-  void RunStepRoutine();
-
-  CAppBase& app_;
-  CKeyManager* input_ = nullptr;
 };
 
 }  // namespace nem

@@ -4,7 +4,14 @@
 #include "app/key_manager.h"
 #include "app/menu.h"
 #include "app/nem_base.h"
+#include "core/modes.h"
+#include "core/sound.h"
+#include "core/text.h"
+#include "graphics/scene.h"
+#include "graphics/screen_looks.h"
+#include "graphics/script_buttons.h"
 #include "platform/sjis.h"
+#include "script/script_engine.h"
 
 namespace nem {
 
@@ -66,8 +73,8 @@ intptr_t CNemBase::OnMessage(const platform::Message& message) {
 bool CNemBase::AskYesNo(int kind, std::string_view fallback_utf8) {
   int result = modes.Run(ModeId::kMsg, kind);
   if (result == -1) {
-    result = MessageBox(Sjis("確認"), Sjis(fallback_utf8), platform::BoxButtons::kOkCancel,
-                        platform::BoxIcon::kQuestion) == platform::kIdOk
+    result = messages_.Show(Caption::kConfirm, Sjis(fallback_utf8), platform::BoxButtons::kOkCancel,
+                            platform::BoxIcon::kQuestion) == platform::kIdOk
                  ? 1
                  : 2;
   }
@@ -129,7 +136,7 @@ void CNemBase::RunMenuCommand(uint32_t command) {
 void CNemBase::ShowVersion() {
   app_.version_dialog_open = 1;
   const std::string text = title + "\n" + "Ver.1.00" + "\n" + Sjis(NEM_VERSION_LINE);
-  MessageBox(Sjis("バージョン情報"), text, platform::BoxButtons::kOk, platform::BoxIcon::kProgram);
+  messages_.Show(Caption::kVersion, text, platform::BoxButtons::kOk, platform::BoxIcon::kProgram);
   app_.version_dialog_open = 0;
 }
 
@@ -146,10 +153,10 @@ void CNemBase::BackToTitle() {
   // A picture changed before the question waits for no transition any more: the title starts
   // with its own pictures, and a left-over mark would keep the idle animation from running.
   script.picture_change = 0;
-  text.text_mode = 1;
+  text_mode = 1;
 
   sound.StopForTitle();
-  script.wait_state = 0x1000;
+  wait_state = kWaitMovieOrTitle;
 
   text.ClearBacklog();
   text.HomeCursor();

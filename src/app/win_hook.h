@@ -6,16 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "core/win_hook.h"
 #include "platform/platform.h"
 
 namespace nem {
-
-class IWinHook {
- public:
-  virtual ~IWinHook() = default;
-  // 0 lets the message go on to the next hook.
-  virtual intptr_t OnMessage(const platform::Message& message) = 0;
-};
 
 // The ordered hook list. Hooks may add and remove themselves (and others) while a dispatch is
 // running: a removed hook is never called again, even by the dispatch in progress, and a hook

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/win_hook.h"
+#include "core/win_hook.h"
 
 namespace nem {
 

@@ -4,14 +4,21 @@
 #include <cstdio>
 #include <utility>
 
-#include "app/nem_base.h"
+#include "core/text.h"
 #include "graphics/blit.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/draw_rect.h"
+#include "graphics/graphics.h"
+#include "graphics/image_loader.h"
 #include "graphics/image_record.h"
 #include "graphics/scene.h"
+#include "graphics/screen_looks.h"
+#include "graphics/screens.h"
+#include "graphics/script_buttons.h"
 #include "graphics/sprite.h"
 #include "platform/sjis.h"
+#include "resource/resources.h"
+#include "script/script_engine.h"
 
 namespace nem {
 
@@ -39,11 +46,11 @@ int Scene::LastNormalSprite() const {
 }
 
 void Scene::FinishScene() {
-  CBuffer& scene = nem_.screens.scene().buffer();
-  CBuffer& back = nem_.screens.back().buffer();
-  if (nem_.looks.RasterActive()) {
-    nem_.looks.DrawRaster(scene, back);
-    nem_.looks.StepRaster();
+  CBuffer& scene = g_.screens.scene().buffer();
+  CBuffer& back = g_.screens.back().buffer();
+  if (g_.looks.RasterActive()) {
+    g_.looks.DrawRaster(scene, back);
+    g_.looks.StepRaster();
   } else if (clip_) {
     BlitCopy(scene, back, clip_->left, clip_->top, clip_->Width(), clip_->Height(), clip_->left, clip_->top);
   } else {
@@ -53,9 +60,9 @@ void Scene::FinishScene() {
 }
 
 void Scene::DrawWeatherAndOverlay(CBuffer& target, bool advance) {
-  if (!nem_.looks.OverlayActive()) return;
-  nem_.looks.DrawOverlay(target);
-  if (advance) nem_.looks.StepOverlay();
+  if (!g_.looks.OverlayActive()) return;
+  g_.looks.DrawOverlay(target);
+  if (advance) g_.looks.StepOverlay();
 }
 
 void Scene::RedrawAllSprites() {
@@ -69,22 +76,23 @@ void Scene::RedrawAllSprites() {
     } else if (system_seen) {
       char number[16];
       std::snprintf(number, sizeof number, "%d", i);
-      nem_.ShowWarning(Sjis("スプライトナンバー ") + number +
-                       Sjis(" より後のスプライトで通常スプライトを使用しています。\nシステムスプライトを指定"
-                            "してください。"));
+      g_.messages.Warning(
+          Sjis("スプライトナンバー ") + number +
+          Sjis(" より後のスプライトで通常スプライトを使用しています。\nシステムスプライトを指定"
+               "してください。"));
       break;
     }
   }
 
-  CBuffer& back = nem_.screens.back().buffer();
+  CBuffer& back = g_.screens.back().buffer();
   bool normal_drawn = false;
   ImageRecord& bg = *sprites_[0];
   if (bg.HasPicture()) {
     DrawSprite(bg, 0, bg.x, bg.y, back, bg.frame, bg.strip, 255, true);
     normal_drawn = true;
   } else {
-    nem_.screens.back().Fill(fill_colour);
-    nem_.screens.scene().Fill(fill_colour);
+    g_.screens.back().Fill(fill_colour);
+    g_.screens.scene().Fill(fill_colour);
   }
   for (int i = 1; i < n; ++i) {
     ImageRecord& s = *sprites_[i];
@@ -99,7 +107,7 @@ void Scene::RedrawAllSprites() {
   }
   // A full redraw with buttons on it switches the overlay off; the periodic update, which puts
   // the buttons back on every frame, leaves the overlay alone.
-  if (nem_.buttons.Draw(back)) nem_.looks.OverlayOff();
+  if (g_.buttons.Draw(back)) g_.looks.OverlayOff();
   if (!normal_drawn) DrawWeatherAndOverlay(back, true);
 }
 
@@ -125,24 +133,24 @@ Scene::ComposeStamp Scene::TakeStamp() const {
     t.layer = s.layer;
     st.sprites.push_back(std::move(t));
   }
-  for (ScriptButton& b : nem_.buttons.buttons()) {
+  for (ScriptButton& b : g_.buttons.buttons()) {
     if (!b.HasPicture() || b.state == 3) continue;
     const ImageRecord& p = b.picture;
     st.buttons.push_back({p.name, b.caption, p.x, p.y, p.width, p.height, b.state});
   }
   st.fill = fill_colour;
-  st.vector_form = std::as_const(nem_.screens).scene().buffer().VectorForm();
+  st.vector_form = std::as_const(g_.screens).scene().buffer().VectorForm();
   st.plain = PlainComposition();
   return st;
 }
 
 bool Scene::PlainComposition() const {
-  if (nem_.looks.RasterActive() || nem_.looks.OverlayActive()) return false;
-  if (nem_.text.AnyWindowShown() || nem_.text.CurrentWindowOpen()) return false;
-  if (nem_.script.wait_state == 0x80000000u || nem_.script.play_mode == 3) return false;
-  for (ScriptGauge& g : nem_.buttons.gauges())
+  if (g_.looks.RasterActive() || g_.looks.OverlayActive()) return false;
+  if (g_.text.AnyWindowShown() || g_.text.CurrentWindowOpen()) return false;
+  if (g_.flags.wait_state == kWaitSkipping || g_.flags.play_mode == kPlayNoDecide) return false;
+  for (ScriptGauge& g : g_.buttons.gauges())
     if (g.shown == 1) return false;
-  const Screens& screens = nem_.screens;
+  const Screens& screens = g_.screens;
   return &screens.presentation_source() == &screens.front();
 }
 
@@ -190,7 +198,7 @@ bool Scene::PartialRect(platform::Rect& rect) const {
     }
   }
   // Buttons stay as they are on the back screen; they must lie outside the rectangle.
-  for (ScriptButton& b : nem_.buttons.buttons()) {
+  for (ScriptButton& b : g_.buttons.buttons()) {
     if (!b.HasPicture() || b.state == 3) continue;
     if (b.state != 0) return false;
     const ImageRecord& p = b.picture;
@@ -229,8 +237,8 @@ void Scene::ComposePartial(const platform::Rect& rect) {
   // Band by band, so that the rows of a band are still in the cache when they move on from the
   // scene to the back and the front screen. The animations move on with the last band.
   constexpr int32_t kBand = 32;
-  CBuffer& back = nem_.screens.back().buffer();
-  CBuffer& front = nem_.screens.front().buffer();
+  CBuffer& back = g_.screens.back().buffer();
+  CBuffer& front = g_.screens.front().buffer();
   const platform::Rect nowhere;
   int32_t top = rect.top;
   do {
@@ -248,7 +256,7 @@ void Scene::ComposePartial(const platform::Rect& rect) {
         break;
       }
     if (first == 0 && !sprites_[0]->HasPicture())
-      BlitFill(nem_.screens.scene().buffer(), band.left, band.top, band.Width(), band.Height(), fill_colour);
+      BlitFill(g_.screens.scene().buffer(), band.left, band.top, band.Width(), band.Height(), fill_colour);
     for (int i = 0; i < SpriteCount(); ++i) {
       ImageRecord& s = *sprites_[i];
       if (!drawn(i)) continue;
@@ -267,7 +275,7 @@ void Scene::ComposePartial(const platform::Rect& rect) {
   } while (top < rect.bottom);
   clip_ = nullptr;
   advance_ = true;
-  nem_.text.RestoreWindowLayer();
+  g_.text.RestoreWindowLayer();
   update_rect_ = rect;
 }
 
@@ -275,13 +283,13 @@ bool Scene::IdleUpdate() {
   const bool was_composed = composed_;
   composed_ = false;
   update_rect_ = kWholeScreen;
-  if (nem_.script.transition_mark != 0 || !HasTable()) return false;
+  if (g_.flags.transition_mark != 0 || !HasTable()) return false;
   bool animated = false;
   for (const auto& s : sprites_)
     if (IsAnimated(*s)) animated = true;
-  const bool raster = nem_.looks.RasterActive(), overlay = nem_.looks.OverlayActive();
+  const bool raster = g_.looks.RasterActive(), overlay = g_.looks.OverlayActive();
   if (!animated && !raster && !overlay) return false;
-  if (nem_.script.picture_change != 0) return false;
+  if (g_.flags.picture_change != 0) return false;
 
   in_idle_ = true;
   ComposeStamp stamp;
@@ -298,8 +306,8 @@ bool Scene::IdleUpdate() {
     }
   }
 
-  CBuffer& back = nem_.screens.back().buffer();
-  const bool window_open = nem_.text.CurrentWindowOpen();
+  CBuffer& back = g_.screens.back().buffer();
+  const bool window_open = g_.text.CurrentWindowOpen();
   auto draw_system_sprites = [&] {
     for (int i = 0; i < SpriteCount(); ++i) {
       ImageRecord& s = *sprites_[i];
@@ -310,7 +318,7 @@ bool Scene::IdleUpdate() {
   if (animated) {
     // Without a background the scene starts from the fill colour, so that the animated
     // sprites are not drawn over their own previous pictures.
-    if (!sprites_[0]->HasPicture()) nem_.screens.scene().Fill(fill_colour);
+    if (!sprites_[0]->HasPicture()) g_.screens.scene().Fill(fill_colour);
     bool drawn = false;
     for (int i = 0; i < SpriteCount(); ++i) {
       ImageRecord& s = *sprites_[i];
@@ -324,7 +332,7 @@ bool Scene::IdleUpdate() {
       }
     }
     if (!drawn) {
-      nem_.screens.back().Fill(fill_colour);
+      g_.screens.back().Fill(fill_colour);
       DrawWeatherAndOverlay(back, true);
     }
   } else {
@@ -333,10 +341,10 @@ bool Scene::IdleUpdate() {
   }
   // The back screen was rebuilt from the scene, so the script buttons go on it again, each
   // with the state the button wait gave it.
-  nem_.buttons.Draw(back, false);
-  CopyScreen(nem_.screens.back(), nem_.screens.front());
-  nem_.buttons.DrawGauges(nem_.screens.front().buffer());
-  nem_.text.RestoreWindowLayer();
+  g_.buttons.Draw(back, false);
+  CopyScreen(g_.screens.back(), g_.screens.front());
+  g_.buttons.DrawGauges(g_.screens.front().buffer());
+  g_.text.RestoreWindowLayer();
   in_idle_ = false;
   if (animated) {
     stamp_ = TakeStamp();
@@ -360,11 +368,11 @@ bool Scene::StepEffects() {
 }
 
 void Scene::ScreenUpdate() {
-  CUBitBlt blt(nem_.screens);
+  CUBitBlt blt(g_.screens);
   if (StepEffects() && !update_rect_.Empty())
     blt.Add(update_rect_.left, update_rect_.top, update_rect_.left, update_rect_.top, update_rect_.Width(),
             update_rect_.Height());
-  nem_.text.AnimatePrompt();
+  g_.text.AnimatePrompt();
 }
 
 bool Scene::TransitionStep() {
@@ -373,27 +381,24 @@ bool Scene::TransitionStep() {
   // picture still reaches the screen.
   if (e < effect::kCut || e > 37) return false;
   composed_ = false;
-  CopyScreen(nem_.screens.back(), nem_.screens.window());
-  CopyScreen(nem_.screens.back(), nem_.screens.front());
-  nem_.text.RedrawOpenWindowText();
+  CopyScreen(g_.screens.back(), g_.screens.window());
+  CopyScreen(g_.screens.back(), g_.screens.front());
+  g_.text.RedrawOpenWindowText();
   EndTransition();
   return true;
 }
 
 void Scene::EndTransition() {
-  uint32_t& wait = nem_.script.wait_state;
-  if (wait != 0x20000u) wait &= 0x80000000u;
+  uint32_t& wait = g_.flags.wait_state;
+  if (wait != kWaitVoiceChannel) wait &= kWaitSkipping;
   effects.Pop();
-  if (nem_.script.play_mode == 0) {
-    nem_.save_allowed = 1;
-    nem_.load_allowed = 1;
-  }
+  g_.flags.SetSaveLoadAllowedInNormalPlay(1);
 }
 
 void Scene::Ud(int32_t type, int32_t d, std::string_view rule_name) {
   composed_ = false;
-  nem_.script.picture_change = 0;
-  nem_.script.transition_mark = 0;
+  g_.flags.picture_change = 0;
+  g_.flags.transition_mark = 0;
   int32_t effect = effect::kCut;
   bool timed = false;
   int32_t param = d;
@@ -426,22 +431,19 @@ void Scene::Ud(int32_t type, int32_t d, std::string_view rule_name) {
   }
   if (effect != effect::kCut && param == 0) param = timed ? 1000 : 12;
   if (type != 0) {
-    CopyScreen(nem_.screens.scene(), nem_.screens.window());
-    CopyScreen(nem_.screens.scene(), nem_.screens.front());
+    CopyScreen(g_.screens.scene(), g_.screens.window());
+    CopyScreen(g_.screens.scene(), g_.screens.front());
   }
   if (effect == 7)
-    nem_.images.LoadImageByName(rule, std::string(rule_name) + ".msk", kPurposeRule,
-                                nem_.resources.archive(kArcGrp), 0, 0);
+    g_.images.LoadImageByName(rule, std::string(rule_name) + ".msk", kPurposeRule,
+                              g_.resources.archive(kArcGrp), 0, 0);
   RedrawAllSprites();
-  if (type != 0) nem_.text.MarkWindowsClosed();
-  const int32_t start = timed ? static_cast<int32_t>(nem_.platform().clock().TimeGetTime()) : 0;
+  if (type != 0) g_.text.MarkWindowsClosed();
+  const int32_t start = timed ? static_cast<int32_t>(g_.platform.clock().TimeGetTime()) : 0;
   effects.Start(effect, 0, 0, 0, kW, effect == effect::kCut ? 0 : param, start);
-  uint32_t& wait = nem_.script.wait_state;
-  wait = wait == 0x10000u ? 0x20000u : 1u;
-  if (nem_.script.play_mode == 0) {
-    nem_.save_allowed = 0;
-    nem_.load_allowed = 0;
-  }
+  uint32_t& wait = g_.flags.wait_state;
+  wait = wait == kWaitVoiceEffect ? kWaitVoiceChannel : kWaitVoice;
+  g_.flags.SetSaveLoadAllowedInNormalPlay(0);
 }
 
 }  // namespace nem

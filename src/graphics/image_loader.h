@@ -19,7 +19,7 @@
 
 namespace nem {
 
-class CNemBase;
+class Graphics;
 class CArc;
 
 // Purpose of a picture load: 6 is a transition's rule image, any other value an ordinary picture.
@@ -29,7 +29,7 @@ inline constexpr size_t kMaxImageName = 31;
 
 class ImageLoader {
  public:
-  explicit ImageLoader(CNemBase& nem);
+  explicit ImageLoader(Graphics& g);
   ~ImageLoader();
   ImageLoader(const ImageLoader&) = delete;
   ImageLoader& operator=(const ImageLoader&) = delete;
@@ -84,7 +84,7 @@ class ImageLoader {
                   int purpose, int expand8, std::string& error);
   void ShowBadPicture(std::string_view name, const std::string& reason);
 
-  CNemBase& nem_;
+  Graphics& g_;
   std::unique_ptr<uint8_t, FreeDeleter> file_buffer_;
   std::unique_ptr<uint8_t, FreeDeleter> unpack_buffer_;
 };

@@ -4,12 +4,18 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/key_manager.h"
-#include "app/nem_base.h"
+#include "core/persist.h"
+#include "core/text.h"
 #include "graphics/blit.h"
+#include "graphics/graphics.h"
+#include "graphics/image_loader.h"
 #include "graphics/image_record.h"
+#include "graphics/screens.h"
+#include "graphics/script_buttons.h"
 #include "graphics/sprite.h"
 #include "platform/sjis.h"
+#include "resource/resources.h"
+#include "script/script_engine.h"
 
 namespace nem {
 
@@ -29,7 +35,7 @@ bool SaneSize(int32_t w, int32_t h) {
 
 }  // namespace
 
-Scene::Scene(CNemBase& nem) : nem_(nem) {}
+Scene::Scene(Graphics& g) : g_(g) {}
 Scene::~Scene() = default;
 
 ImageRecord* Scene::Sprite(int number) {
@@ -63,11 +69,11 @@ void Scene::ResetSprites() {
 }
 
 void Scene::ResetButtonsAndGauges() {
-  nem_.buttons.Reset();
+  g_.buttons.Reset();
 }
 
 void Scene::HoverUpdate() {
-  nem_.buttons.HoverUpdate();
+  g_.buttons.HoverUpdate();
 }
 
 bool Scene::Configure(int number, int item, int32_t v1, int32_t v2) {
@@ -116,7 +122,7 @@ bool Scene::AnyAnimatedKind13() const {
 }
 
 void Scene::CopyBackToWindow() {
-  BlitCopy(nem_.screens.back().buffer(), nem_.screens.window().buffer(), 0, 0, 1280, 720, 0, 0);
+  BlitCopy(g_.screens.back().buffer(), g_.screens.window().buffer(), 0, 0, 1280, 720, 0, 0);
 }
 
 void Scene::ShowCharacter(int number, int32_t x_code, std::string_view name, int32_t y, int32_t frame,
@@ -129,9 +135,9 @@ void Scene::ShowCharacter(int number, int32_t x_code, std::string_view name, int
     return;
   }
   if (x_code == xcode::kNon && s->name.empty())
-    nem_.ShowWarning(Sjis("表示されていないスプライトに【NON】コマンドを指定しています。"));
+    g_.messages.Warning(Sjis("表示されていないスプライトに【NON】コマンドを指定しています。"));
   if (IsAnimated(*s)) CopyBackToWindow();
-  nem_.images.LoadImageByName(*s, name, 1, nem_.resources.archive(kArcGrp), 1, 1);
+  g_.images.LoadImageByName(*s, name, 1, g_.resources.archive(kArcGrp), 1, 1);
   if (x_code != xcode::kNon) {
     int64_t x = x_code;  // wide: the anchor's shift of an extreme x must not overflow
     if (x_code == xcode::kLeft)
@@ -168,17 +174,17 @@ void Scene::ShowBackground(std::string_view name, int32_t x, int32_t y, bool eve
   ImageRecord* s = Sprite(0);
   if (!s) return;
   if (IsAnimated(*s)) CopyBackToWindow();
-  nem_.images.LoadImageByName(*s, name, 0, nem_.resources.archive(kArcGrp), 1, 1);
+  g_.images.LoadImageByName(*s, name, 0, g_.resources.archive(kArcGrp), 1, 1);
   s->x = static_cast<int16_t>(x);
   s->y = static_cast<int16_t>(y);
   fill_colour = 0;
   if (event_picture) {
-    VarTable& globals = nem_.script.globals;
+    VarTable& globals = g_.script.globals;
     VarRecord* seen = globals.Find(name);
     if (!seen) seen = &globals.Add('%', name);
     seen->type = '%';
     seen->i = 1;
-    nem_.persist.SaveGlobalFile();
+    g_.persist.SaveGlobalFile();
   }
 }
 
@@ -196,19 +202,18 @@ void Scene::SelectPattern(int number, int32_t pattern) {
   const int32_t last = s->group_count > 0 ? s->group_count - 1 : 0;
   const uint16_t next = static_cast<uint16_t>(std::clamp(pattern, 0, last));
   if (next == s->pattern) return;
-  const int mode = nem_.text.text_mode;
+  const int mode = g_.flags.text_mode;
   // Only the frame animations (kinds 1 and 3) play patterns; a part animation has no frame to
   // wait for.
   if (mode != 4 && mode != 8 && s->HasPicture() && (s->kind == 1 || s->kind == 3)) {
     const AnimRecord target = FindAnimRecord(*s, next);
     const int first = target.count() > 0 ? target.entry(0) : 0;
-    platform::Clock& clock = nem_.platform().clock();
+    platform::Clock& clock = g_.platform.clock();
     uint32_t last_step = clock.TimeGetTime();
     int steps = 0;
     while (steps < 150 && CurrentPatternFrame(*s) != first) {
-      if (!nem_.PumpMessage()) break;
-      CKeyManager& input = nem_.input();
-      if (input.ButtonDown(0) || input.ButtonDown(1) || input.IsHeld(kActDecide | kActCancel)) break;
+      if (!g_.loop.PumpMessage()) break;
+      if (g_.loop.PlayerInterrupts()) break;
       const uint32_t now = clock.TimeGetTime();
       if (now - last_step > 63) {
         last_step = now;
@@ -219,7 +224,7 @@ void Scene::SelectPattern(int number, int32_t pattern) {
         const uint16_t before = s->position;
         ScreenUpdate();
         if (s->position == before) AdvancePattern(*s);
-        nem_.screens.Present(platform::Rect{0, 0, 1280, 720});
+        g_.screens.Present(platform::Rect{0, 0, 1280, 720});
       }
     }
   }
@@ -268,7 +273,7 @@ void Scene::RestoreSprite(int number, const SpriteSaveFields& f) {
   if (!s) return;
   s->name.clear();
   if (!f.name.empty())
-    nem_.images.LoadImageByName(*s, f.name, number == 0 ? 0 : 1, nem_.resources.archive(kArcGrp), 1, 1);
+    g_.images.LoadImageByName(*s, f.name, number == 0 ? 0 : 1, g_.resources.archive(kArcGrp), 1, 1);
   s->x = static_cast<int16_t>(f.x);
   s->y = static_cast<int16_t>(f.y);
   s->strip = static_cast<int8_t>(f.strip);

@@ -16,7 +16,7 @@
 namespace nem {
 
 class CBuffer;
-class CNemBase;
+class Graphics;
 
 // The x codes of the character command (named constants of the scripts).
 namespace xcode {
@@ -33,20 +33,9 @@ using SpriteSaveBlock = std::array<uint32_t, 16>;
 SpriteSaveBlock WriteSpriteSaveBlock(const ImageRecord& record);
 SpriteSaveFields ReadSpriteSaveBlock(const SpriteSaveBlock& block);
 
-// The random generator of the blinking eyes: a linear congruential generator whose state is
-// engine state (reseeded from the clock at every new blink wait).
-struct BlinkRandom {
-  uint32_t state = 1;
-  void Seed(uint32_t seed) { state = seed; }
-  int32_t Next() {
-    state = state * 214013u + 2531011u;
-    return static_cast<int32_t>((state >> 16) & 0x7FFF);
-  }
-};
-
 class Scene {
  public:
-  explicit Scene(CNemBase& nem);
+  explicit Scene(Graphics& g);
   ~Scene();
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
@@ -97,12 +86,8 @@ class Scene {
   void Ud(int32_t type, int32_t d, std::string_view rule_name);
 
   EffectQueue effects;
-  // Set by sprite effects: the window code recomposes all pictures before it shows a window.
-  // (The picture-change and transition marks live in the script engine, which sets them.)
-  int redraw_pending = 0;
   // Shown where sprite 0 has no picture (0x00BBGGRR).
   uint32_t fill_colour = 0;
-  BlinkRandom random;
   // The rule picture of the rule-image transition (1280 x 720 values).
   ImageRecord rule;
 
@@ -116,7 +101,6 @@ class Scene {
   void DrawKind2(ImageRecord& record, int32_t x, int32_t y, CBuffer& target, int32_t opacity);
   bool TransitionStep();
   void EndTransition();
-  void AdvanceAnimation(ImageRecord& record);
   // What the periodic composition depends on besides the animation positions; when it is the
   // same as at the previous composition, only the animated sprites' rectangle is redrawn.
   struct ComposeStamp {
@@ -150,7 +134,7 @@ class Scene {
   // Whether drawing sprite `number` writes every pixel of `band` whatever it held before.
   bool WritesWholeBand(int number, const platform::Rect& band) const;
 
-  CNemBase& nem_;
+  Graphics& g_;
   std::vector<std::unique_ptr<ImageRecord>> sprites_;
   // The screens hold what the previous periodic composition made of `stamp_`.
   bool composed_ = false;

@@ -4,13 +4,15 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/app_base.h"
-#include "app/nem_base.h"
+#include "core/text.h"
 #include "graphics/blit.h"
 #include "graphics/colour_filter.h"
+#include "graphics/graphics.h"
+#include "graphics/image_loader.h"
 #include "graphics/image_record.h"
 #include "graphics/overlay.h"
 #include "graphics/raster.h"
+#include "graphics/scene.h"
 
 namespace nem {
 
@@ -23,8 +25,8 @@ constexpr int kRasterEndUpdates = 150;
 
 }  // namespace
 
-ScreenLooks::ScreenLooks(CNemBase& nem) : nem_(nem) {
-  nem_.images.color_filter = [this](ImageRecord& record) { ApplyFilter(record); };
+ScreenLooks::ScreenLooks(Graphics& g) : g_(g) {
+  g_.images.color_filter = [this](ImageRecord& record) { ApplyFilter(record); };
 }
 
 void ScreenLooks::ResetForTitle() {
@@ -58,7 +60,7 @@ void ScreenLooks::Mono(int32_t n) {
   // The largest number stays the largest mode (grey) instead of wrapping round to "off".
   filter_mode = n == INT32_MAX ? n : n + 1;
   if (n == -1) return;
-  Scene& scene = nem_.scene;
+  Scene& scene = g_.scene;
   for (int i = 0; i < scene.SpriteCount(); ++i) {
     ImageRecord* s = scene.Sprite(i);
     if (s && s->HasPicture() && s->layer == 0) ApplyFilter(*s, filter_mode);
@@ -66,9 +68,9 @@ void ScreenLooks::Mono(int32_t n) {
 }
 
 void ScreenLooks::Fill(int32_t a, int32_t b, int32_t c) {
-  nem_.scene.HideBackground();
-  nem_.scene.fill_colour = (static_cast<uint32_t>(a) & 0xFF) << 16 | (static_cast<uint32_t>(b) & 0xFF) << 8 |
-                           (static_cast<uint32_t>(c) & 0xFF);
+  g_.scene.HideBackground();
+  g_.scene.fill_colour = (static_cast<uint32_t>(a) & 0xFF) << 16 | (static_cast<uint32_t>(b) & 0xFF) << 8 |
+                         (static_cast<uint32_t>(c) & 0xFF);
 }
 
 // ---- raster wave --------------------------------------------------------------------------------
@@ -80,21 +82,21 @@ void ScreenLooks::Raster(int32_t n) {
     return;
   }
   raster_state = 3;
-  const int mode = nem_.text.text_mode;
-  const ImageRecord* bg = nem_.scene.Sprite(0);
-  if (mode == 4 || mode == 8 || !bg || !bg->HasPicture()) {
+  const int mode = g_.flags.text_mode;
+  const ImageRecord* bg = g_.scene.Sprite(0);
+  if (IsSkipping(mode) || !bg || !bg->HasPicture()) {
     amplitude = 0;
     phase = 0;
     return;
   }
   // Frames keep running until the wave has ended.
-  uint32_t last = nem_.app().Ticks();
+  uint32_t last = g_.loop.Ticks();
   int updates = 0;
-  while (raster_state != 0 && updates < kRasterEndUpdates && nem_.PumpMessage()) {
-    const uint32_t now = nem_.app().Ticks();
+  while (raster_state != 0 && updates < kRasterEndUpdates && g_.loop.PumpMessage()) {
+    const uint32_t now = g_.loop.Ticks();
     if (now - last > 32) {
       last = now;
-      nem_.scene.ScreenUpdate();
+      g_.scene.ScreenUpdate();
       ++updates;
     }
   }
@@ -157,7 +159,7 @@ bool ScreenLooks::LoadOverlay(std::string_view name) {
   overlay_.picture.Release();
   overlay_.pixels = {};
   overlay_.width = overlay_.height = 0;
-  std::optional<Bitmap32> picture = nem_.images.LoadOverlayPicture(name);
+  std::optional<Bitmap32> picture = g_.images.LoadOverlayPicture(name);
   if (!picture || picture->width <= 0 || picture->height <= 0 ||
       picture->pixels.size() < static_cast<size_t>(picture->width) * picture->height)
     return false;

@@ -11,14 +11,14 @@
 
 namespace nem {
 
-class CNemBase;
+class Graphics;
 class ScriptEngine;
 struct ImageRecord;
 
 class ScreenLooks {
  public:
   // Installs the colour filter into the picture loader.
-  explicit ScreenLooks(CNemBase& nem);
+  explicit ScreenLooks(Graphics& g);
   ScreenLooks(const ScreenLooks&) = delete;
   ScreenLooks& operator=(const ScreenLooks&) = delete;
 
@@ -92,11 +92,10 @@ class ScreenLooks {
   };
   bool LoadOverlay(std::string_view name);
 
-  CNemBase& nem_;
+  Graphics& g_;
   Overlay overlay_;
 };
 
 // fill, mono, raster, bmp and filter.
-void RegisterLookCommands(ScriptEngine& engine);
 
 }  // namespace nem

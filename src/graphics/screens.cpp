@@ -2,20 +2,19 @@
 
 #include <algorithm>
 
-#include "app/app_base.h"
-#include "app/nem_base.h"
+#include "graphics/graphics.h"
 #include "platform/sjis.h"
 
 namespace nem {
 
 bool Screens::Create() {
-  if (!lock_) lock_ = nem_.platform().threads().CreateLock();
-  const int* mmx = &nem_.app().mmx;
+  if (!lock_) lock_ = g_.platform.threads().CreateLock();
+  const int* mmx = &g_.loop.VectorFlag();
   for (VirtualScreen* s : {&front_, &window_, &back_, &scene_}) {
     if (s->created()) continue;
     if (!s->Create(mmx)) {
-      nem_.MessageBox(Sjis("vsライブラリエラー"), Sjis("VirtualScreen生成エラー"), platform::BoxButtons::kOk,
-                      platform::BoxIcon::kError);
+      g_.messages.Show(Caption::kScreenLibraryError, Sjis("VirtualScreen生成エラー"),
+                       platform::BoxButtons::kOk, platform::BoxIcon::kError);
       return false;
     }
     s->buffer().set_workers(&workers_);
@@ -50,7 +49,7 @@ void Screens::Present(const platform::Rect& rect) {
   // Cleared before the copy: a drawing by another thread during it marks the next one again.
   if (whole && !changed_.exchange(false, std::memory_order_relaxed)) return;
   if (lock_) lock_->Enter();
-  nem_.platform().display().Present(source.pixels(), VirtualScreen::kWidth, r);
+  g_.platform.display().Present(source.pixels(), VirtualScreen::kWidth, r);
   if (lock_) lock_->Leave();
 }
 

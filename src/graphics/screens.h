@@ -15,11 +15,11 @@
 
 namespace nem {
 
-class CNemBase;
+class Graphics;
 
 class Screens {
  public:
-  explicit Screens(CNemBase& nem) : nem_(nem), workers_(RowWorkers::DefaultThreads()) {}
+  explicit Screens(Graphics& g) : g_(g), workers_(RowWorkers::DefaultThreads()) {}
   Screens(const Screens&) = delete;
   Screens& operator=(const Screens&) = delete;
 
@@ -69,7 +69,7 @@ class Screens {
   platform::Lock* presentation_lock() { return lock_.get(); }
 
  private:
-  CNemBase& nem_;
+  Graphics& g_;
   RowWorkers workers_;  // shared by large blits into the four screens
   VirtualScreen front_, window_, back_, scene_;
   const VirtualScreen* source_ = &front_;

@@ -3,17 +3,22 @@
 
 #include <algorithm>
 
-#include "app/app_base.h"
-#include "app/nem_base.h"
+#include "core/text.h"
 #include "graphics/blit.h"
 #include "graphics/draw_rect.h"
+#include "graphics/graphics.h"
+#include "graphics/image_loader.h"
+#include "graphics/scene.h"
+#include "graphics/screen_looks.h"
+#include "graphics/screens.h"
 #include "platform/sjis.h"
+#include "resource/resources.h"
+#include "script/script_engine.h"
 
 namespace nem {
 
 namespace {
 
-constexpr uint32_t kButtonWait = 64;
 constexpr int32_t kButtonStrip = 2;
 constexpr int kPurposeButton = 3;
 // Tables larger than this are refused: a script typo must not exhaust memory.
@@ -97,7 +102,7 @@ void ButtonPatch::Restore(CBuffer& dst, int32_t px, int32_t py, int32_t pw, int3
 // ---- drawing ------------------------------------------------------------------------------------
 
 bool ScriptButtons::Draw(CBuffer& dst, bool reset_states) {
-  const bool to_back = &dst == &nem_.screens.back().buffer();
+  const bool to_back = &dst == &g_.screens.back().buffer();
   bool drawn = false;
   for (ScriptButton& b : buttons_) {
     if (!b.HasPicture() || b.state == 3) continue;
@@ -115,14 +120,14 @@ bool ScriptButtons::Draw(CBuffer& dst, bool reset_states) {
 
 void ScriptButtons::DrawButton(CBuffer& dst, ScriptButton& b) {
   ImageRecord& p = b.picture;
-  nem_.scene.DrawSprite(p, -1, p.x, p.y, dst, b.state, kButtonStrip, 255, false);
-  if (!b.caption.empty()) nem_.text.DrawButtonCaption(dst, p.x + b.caption_x, p.y + b.caption_y, b.caption);
+  g_.scene.DrawSprite(p, -1, p.x, p.y, dst, b.state, kButtonStrip, 255, false);
+  if (!b.caption.empty()) g_.text.DrawButtonCaption(dst, p.x + b.caption_x, p.y + b.caption_y, b.caption);
 }
 
 void ScriptButtons::Redraw() {
-  CBuffer& back = nem_.screens.back().buffer();
-  CBuffer& front = nem_.screens.front().buffer();
-  CUBitBlt blt(nem_.screens);
+  CBuffer& back = g_.screens.back().buffer();
+  CBuffer& front = g_.screens.front().buffer();
+  CUBitBlt blt(g_.screens);
   for (ScriptButton& b : buttons_) {
     if (!b.HasPicture() || b.state == 3) continue;
     ImageRecord& p = b.picture;
@@ -156,12 +161,12 @@ void ScriptButtons::Reset() {
 // ---- the button wait ----------------------------------------------------------------------------
 
 bool ScriptButtons::WaitActive() const {
-  return nem_.script.wait_state == kButtonWait;
+  return g_.flags.wait_state == kWaitButton;
 }
 
 platform::Point ScriptButtons::GamePointer() const {
-  platform::Point p = nem_.pointer;
-  nem_.app().ClientToGame(p);
+  platform::Point p = g_.flags.pointer;
+  g_.loop.ClientToGame(p);
   return p;
 }
 
@@ -219,15 +224,15 @@ bool ScriptButtons::OnDecideRelease() {
     if (changed) Redraw();
     return false;
   }
-  nem_.script.SetReg(ScriptArg::Int(hit));
-  nem_.script.wait_state = 0;
+  g_.script.SetReg(ScriptArg::Int(hit));
+  g_.flags.wait_state = kWaitRunning;
   return true;
 }
 
 bool ScriptButtons::OnCancel() {
   if (!WaitActive() || cancel_result == -1) return false;
-  nem_.script.SetReg(ScriptArg::Int(cancel_result));
-  nem_.script.wait_state = 0;
+  g_.script.SetReg(ScriptArg::Int(cancel_result));
+  g_.flags.wait_state = kWaitRunning;
   return true;
 }
 
@@ -261,7 +266,7 @@ void ScriptButtons::Set(int32_t n, std::string_view name, int32_t x, int32_t y, 
   ScriptButton* b = Button(n);
   if (!b) return;
   ImageRecord& p = b->picture;
-  nem_.images.LoadImageByName(p, name, kPurposeButton, nem_.resources.archive(kArcGrp), 0, 0);
+  g_.images.LoadImageByName(p, name, kPurposeButton, g_.resources.archive(kArcGrp), 0, 0);
   p.x = static_cast<int16_t>(x);
   p.y = static_cast<int16_t>(y);
   p.strip = kButtonStrip;
@@ -333,22 +338,22 @@ bool ScriptButtons::Gg(int32_t n, int32_t sub, int32_t a, int32_t b) {
 void ScriptButtons::GgOn(int32_t n, int32_t /*ms*/) {
   ScriptGauge* g = Gauge(n);
   if (!g) {
-    nem_.script.Report("デバッグ", Sjis("gg コマンドのゲージ番号指定が間違っています。"));
+    g_.messages.Show(Caption::kDebug, Sjis("gg コマンドのゲージ番号指定が間違っています。"));
     return;
   }
   if (g->direction > 3) {
-    nem_.script.Report("デバッグ", ScriptEngine::Format("ゲージ番号%dのゲージに設定された方向が不正です。",
-                                                        {std::to_string(n)}));
+    g_.messages.Show(Caption::kDebug, ScriptEngine::Format("ゲージ番号%dのゲージに設定された方向が不正です。",
+                                                           {std::to_string(n)}));
     return;
   }
   if (g->direction != 0) return;
   // The earlier fill is wiped by the picture under the gauge, then the gauge is filled at once
   // (also when a duration is given: the fill is not animated).
-  CBuffer& front = nem_.screens.front().buffer();
-  BlitCopy(nem_.screens.back().buffer(), front, g->x, g->y, g->width, g->height, g->x, g->y);
+  CBuffer& front = g_.screens.front().buffer();
+  BlitCopy(g_.screens.back().buffer(), front, g->x, g->y, g->width, g->height, g->x, g->y);
   DrawGauge(front, *g);
   g->shown = 1;
-  CUBitBlt blt(nem_.screens);
+  CUBitBlt blt(g_.screens);
   blt.Add(g->x, g->y, g->x, g->y, g->width, g->height);
 }
 

@@ -12,7 +12,7 @@
 namespace nem {
 
 class CBuffer;
-class CNemBase;
+class Graphics;
 class ScriptEngine;
 
 // The pixels under a button where it was last drawn onto the back screen.
@@ -50,7 +50,7 @@ void FillGauge(CBuffer& dst, int32_t x, int32_t y, int32_t width, int32_t height
 
 class ScriptButtons {
  public:
-  explicit ScriptButtons(CNemBase& nem) : nem_(nem) {}
+  explicit ScriptButtons(Graphics& g) : g_(g) {}
   // Back to the title: the cancel result of the button wait becomes -1.
   void ResetForTitle() { cancel_result = -1; }
 
@@ -115,12 +115,11 @@ class ScriptButtons {
   void Redraw();
   void DrawGauge(CBuffer& dst, const ScriptGauge& g);
 
-  CNemBase& nem_;
+  Graphics& g_;
   std::vector<ScriptButton> buttons_;
   std::vector<ScriptGauge> gauges_;
 };
 
 // btn, gg, btnset, btnreset, btnon, btnoff, btnenable, btndisable, rbtn, ggon and ggoff.
-void RegisterButtonCommands(ScriptEngine& engine);
 
 }  // namespace nem

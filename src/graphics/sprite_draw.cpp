@@ -2,11 +2,14 @@
 // multi-frame kinds.
 #include <algorithm>
 
-#include "app/nem_base.h"
+#include "core/persist.h"
+#include "core/sound.h"
 #include "graphics/blit.h"
 #include "graphics/dirty_rect.h"
+#include "graphics/graphics.h"
 #include "graphics/image_record.h"
 #include "graphics/scene.h"
+#include "graphics/screens.h"
 #include "graphics/sprite.h"
 
 namespace nem {
@@ -87,10 +90,10 @@ void Scene::DrawSprite(ImageRecord& s, int number, int32_t x, int32_t y, CBuffer
   // Drawn from outside the periodic update: the screens no longer hold only what it composed.
   if (!in_idle_) composed_ = false;
   opacity = std::clamp(opacity, 0, 255);
-  CBuffer& back = nem_.screens.back().buffer();
+  CBuffer& back = g_.screens.back().buffer();
   const bool to_back = &target == &back;
-  CBuffer& dst = to_back && scene_flag && s.layer == 0 ? nem_.screens.scene().buffer() : target;
-  if (s.layer == 2) opacity = std::clamp(nem_.persist.window_opacity * 255 / 100, 0, 255);
+  CBuffer& dst = to_back && scene_flag && s.layer == 0 ? g_.screens.scene().buffer() : target;
+  if (s.layer == 2) opacity = std::clamp(g_.persist.window_opacity * 255 / 100, 0, 255);
   const int32_t w = s.width;
   const size_t plane = static_cast<size_t>(std::max<int32_t>(w, 0)) * std::max<int32_t>(s.height, 0);
   const int* mmx = dst.mmx();
@@ -235,7 +238,7 @@ void Scene::DrawKind2(ImageRecord& s, int32_t x, int32_t y, CBuffer& dst, int32_
     const size_t entry = count > 0 ? r.entry(std::min<size_t>(grp.position, count - 1)) : 0;
     // The mouth moves only while a voice speaks; without voice timing it rests.
     bool show_part = grp.enabled == 1;
-    if (r.mode == 2 && show_part) show_part = nem_.sound.VoiceLevel() > 0;
+    if (r.mode == 2 && show_part) show_part = g_.sound.VoiceLevel() > 0;
     // Entry 0 names the base picture: inside a group that is the base under the group's
     // rectangle, its restore patch (the base itself has the group's rectangle cleared).
     if (show_part && count > 0 && entry != 0) {
@@ -247,8 +250,8 @@ void Scene::DrawKind2(ImageRecord& s, int32_t x, int32_t y, CBuffer& dst, int32_
     bool advance = true;
     if (r.mode == 1) {
       if (grp.position == 0 && grp.wait == 0) {
-        random.Seed(nem_.platform().clock().TimeGetTime() % 0x7FFF);
-        grp.wait = static_cast<uint16_t>(random.Next() % 127 + 1);
+        g_.flags.random.Seed(g_.platform.clock().TimeGetTime() % 0x7FFF);
+        grp.wait = static_cast<uint16_t>(g_.flags.random.Next() % 127 + 1);
       }
       if (grp.wait > 0) {
         --grp.wait;

@@ -128,6 +128,9 @@ class Files {
   virtual std::vector<DirEntry> List(std::string_view directory) = 0;
   // The case-resolved OS path of `path` (missing trailing parts kept as given).
   virtual std::string Resolve(std::string_view path) = 0;
+  // The allocation unit in bytes of the file system that holds `folder`; 0 when unknown (a
+  // service without real files answers 0).
+  virtual uint32_t BlockSize(std::string_view folder) { return 0; }
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -279,6 +280,16 @@ std::vector<DirEntry> PosixFiles::List(std::string_view directory) {
   std::sort(entries.begin(), entries.end(),
             [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
   return entries;
+}
+
+uint32_t PosixFiles::BlockSize(std::string_view folder) {
+  // The file system's fundamental block size (the unit space is given out in).
+  struct statvfs info {};
+  const std::string os_path = Resolve(folder.empty() ? std::string_view("/") : folder);
+  if (::statvfs(os_path.c_str(), &info) != 0) return 0;
+  const unsigned long block = info.f_frsize ? info.f_frsize : info.f_bsize;
+  if (block == 0 || block > 0xFFFFFFFFul) return 0;
+  return static_cast<uint32_t>(block);
 }
 
 }  // namespace nem::platform

@@ -22,6 +22,7 @@ class PosixFiles : public Files {
   bool Remove(std::string_view path) override;
   std::vector<DirEntry> List(std::string_view directory) override;
   std::string Resolve(std::string_view path) override;
+  uint32_t BlockSize(std::string_view folder) override;
 };
 
 // ASCII-only case-insensitive comparison (bytes above 0x7F compare exactly).

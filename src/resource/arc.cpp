@@ -1,7 +1,5 @@
 #include "resource/arc.h"
 
-#include <sys/statvfs.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -176,12 +174,10 @@ platform::File* CArc::SeekMember(std::string_view name, uint64_t* offset, uint32
 uint32_t CArc::SetPieceSize(char drive_letter) {
   // There are no drive letters here: the file system that holds the archive's folder stands in
   // for the drive, and its fundamental block size for the bytes per sector.
-  const std::string folder = path_.empty() ? std::string("/") : FolderOf(path_);
-  struct statvfs info {};
-  if (::statvfs(folder.c_str(), &info) != 0) return 0;
-  const unsigned long block = info.f_frsize ? info.f_frsize : info.f_bsize;
-  if (block == 0 || block > 0xFFFFFFFFul) return 0;
-  piece_size_ = static_cast<uint32_t>(block);
+  if (!files_) return 0;
+  const uint32_t block = files_->BlockSize(path_.empty() ? std::string("/") : FolderOf(path_));
+  if (block == 0) return 0;
+  piece_size_ = block;
   return piece_size_;
 }
 

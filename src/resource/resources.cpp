@@ -1,6 +1,5 @@
 #include "resource/resources.h"
 
-#include "app/nem_base.h"
 #include "platform/sjis.h"
 #include "resource/huffman.h"
 
@@ -23,21 +22,18 @@ std::optional<std::vector<uint8_t>> ReadWhole(platform::File& file) {
 
 }  // namespace
 
-Resources::Resources(CNemBase& nem) : nem_(&nem) {}
+Resources::Resources(platform::Platform& platform, std::function<void(std::string_view)> warn)
+    : platform_(&platform), warn_(std::move(warn)) {}
 
 Resources::Resources(platform::Files& files, std::function<void(std::string_view)> warn)
     : files_(&files), warn_(std::move(warn)) {}
 
 platform::Files& Resources::files() {
-  return files_ ? *files_ : nem_->platform().files();
+  return files_ ? *files_ : platform_->files();
 }
 
 void Resources::Warn(std::string_view sjis_text) {
-  if (warn_) {
-    warn_(sjis_text);
-  } else if (nem_) {
-    nem_->ShowWarning(sjis_text);
-  }
+  if (warn_) warn_(sjis_text);
 }
 
 void Resources::InitPaths(std::string_view program_path) {

@@ -16,15 +16,15 @@
 
 namespace nem {
 
-class CNemBase;
-
 // The engine's archives, in the order the engine core holds them.
 enum ArchiveId : int { kArcGrp = 0, kArcScr = 1, kArcCv = 2, kArcBgm = 3, kArcSe = 4 };
 
 class Resources {
  public:
-  explicit Resources(CNemBase& nem);
-  // Without an engine (tests and tools): files from `files`, warnings handed to `warn` (Shift-JIS).
+  // Files from the platform's file service (asked for at first use), warnings handed to `warn`
+  // (Shift-JIS).
+  Resources(platform::Platform& platform, std::function<void(std::string_view)> warn);
+  // Files from `files`, warnings handed to `warn` (Shift-JIS).
   Resources(platform::Files& files, std::function<void(std::string_view)> warn);
 
   // Program path, game directory and voice archive path from the program's full file name.
@@ -62,7 +62,7 @@ class Resources {
   platform::Files& files();
   void Warn(std::string_view sjis_text);
 
-  CNemBase* nem_ = nullptr;
+  platform::Platform* platform_ = nullptr;
   platform::Files* files_ = nullptr;
   std::function<void(std::string_view)> warn_;
   FilePath program_path_, game_path_;

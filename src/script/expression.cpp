@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "app/nem_base.h"
+#include "core/messages.h"
 #include "platform/sjis.h"
 #include "script/script_engine.h"
 
@@ -69,7 +69,7 @@ int32_t Wrap(int64_t v) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
 }
 
-constexpr std::string_view kDebug = "デバッグ";
+constexpr Caption kDebug = Caption::kDebug;
 
 }  // namespace
 
@@ -231,7 +231,7 @@ std::string ScriptEngine::ReadName(ScriptCursor& c) {
     }
     c.p += len;
   }
-  if (cut) Report("トークン取得エラー", name);
+  if (cut) Report(Caption::kTokenError, name);
   return name;
 }
 
@@ -257,7 +257,7 @@ bool ScriptEngine::ReadStringLiteral(ScriptCursor& c, std::string& out) {
     }
     c.p += len;
   }
-  if (cut) Report("文字列取得エラー", out);
+  if (cut) Report(Caption::kStringError, out);
   return true;
 }
 
@@ -272,7 +272,7 @@ int32_t ScriptEngine::EvalExpression(std::string_view text) {
 
 int32_t ScriptEngine::Divide(int32_t a, int32_t b, bool remainder) {
   if (b == 0) {
-    Report("ゼロ除算エラー", Format("式の記述に誤りがあります。正しい値は返りません。"));
+    Report(Caption::kDivisionByZero, Format("式の記述に誤りがあります。正しい値は返りません。"));
     return remainder ? 0 : 1;
   }
   if (a == std::numeric_limits<int32_t>::min() && b == -1) return remainder ? 0 : a;
@@ -337,7 +337,7 @@ int32_t ScriptEngine::Factor(ScriptCursor& c) {
   if (b == '(') {
     // Each parenthesis nests a call: a bound keeps a line of parentheses from using up the stack.
     if (paren_depth_ >= kMaxParenDepth || expression_too_deep_) {
-      if (!expression_too_deep_) Report("文法エラー", Format("式のカッコの入れ子が深すぎます。"));
+      if (!expression_too_deep_) Report(Caption::kSyntaxError, Format("式のカッコの入れ子が深すぎます。"));
       expression_too_deep_ = true;
       while (!c.at_end()) ++c.p;  // the rest of the expression is not read
       return 0;
@@ -349,7 +349,7 @@ int32_t ScriptEngine::Factor(ScriptCursor& c) {
     if (c.peek() == ')') {
       ++c.p;
     } else if (!expression_too_deep_) {
-      Report("文法エラー", Format("閉じカッコが見つかりません。"));
+      Report(Caption::kSyntaxError, Format("閉じカッコが見つかりません。"));
     }
     return value;
   }
@@ -583,7 +583,7 @@ void ScriptEngine::IntegerAssignment(ScriptCursor& c) {
     return;
   }
   if (op >= 20 && op <= 25) {
-    nem_.ShowWarning(Format("不正なオペレータ【%s】が指定されています。", {op_text}));
+    messages_.Warning(Format("不正なオペレータ【%s】が指定されています。", {op_text}));
     return;
   }
   const bool changes = (op >= 0 && op <= 5) || (op >= 12 && op <= 15) || op == 26;

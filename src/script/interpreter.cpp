@@ -2,8 +2,7 @@
 // skipper, the command table and macro contexts.
 #include <algorithm>
 
-#include "app/app_base.h"
-#include "app/nem_base.h"
+#include "core/text.h"
 #include "platform/sjis.h"
 #include "script/script_engine.h"
 
@@ -13,64 +12,11 @@ using namespace script_tokens;
 
 namespace {
 
-constexpr std::string_view kDebug = "デバッグ";
-constexpr std::string_view kScriptError = "スクリプトエラー";
+constexpr Caption kDebug = Caption::kDebug;
+constexpr Caption kScriptError = Caption::kScriptError;
 constexpr size_t kMaxMacroDepth = 256;
 constexpr size_t kMaxPositionName = 31;
 constexpr size_t kMaxCallRecords = 10000;  // jsb and gsb records on the call stack
-
-// Named command numbers; every number not named here is "dummy".
-struct NamedCommand {
-  int number;
-  std::string_view name;
-};
-constexpr NamedCommand kNamedCommands[] = {
-    {0, "nop"},           {1, "debug"},        {2, "def"},           {3, "var"},
-    {4, "array"},         {5, "que"},          {6, "stack"},         {7, "pool"},
-    {8, "enque"},         {9, "deque"},        {10, "push"},         {11, "pop"},
-    {12, "pick"},         {13, "insp"},        {14, "delp"},         {15, "swap"},
-    {16, "global"},       {128, "title"},      {129, "memo"},        {130, "menu"},
-    {131, "snap"},        {132, "mode"},       {133, "set"},         {134, "layer"},
-    {135, "msg"},         {136, "exit"},       {137, "pause"},       {138, "wait"},
-    {139, "call"},        {140, "ret"},        {141, "backtitle"},   {142, "float"},
-    {143, "fnt"},         {144, "save"},       {145, "load"},        {146, "saveenable"},
-    {147, "savedisable"}, {148, "loadenable"}, {149, "loaddisable"}, {150, "skipenable"},
-    {151, "skipdisable"}, {152, "max"},        {153, "min"},         {154, "num"},
-    {155, "str"},         {156, "rand"},       {157, "clrbacklog"},  {159, "wbl"},
-    {160, "wnd"},         {161, "btn"},        {162, "spr"},         {163, "ch"},
-    {164, "bg"},          {165, "anm"},        {166, "ss"},          {167, "gg"},
-    {168, "bgm"},         {169, "env"},        {170, "se"},          {171, "cv"},
-    {176, "bgmon"},       {177, "bgmoff"},     {178, "envon"},       {179, "envoff"},
-    {180, "seon"},        {181, "seoff"},      {182, "cvon"},        {183, "cvoff"},
-    {184, "avi"},         {185, "movie"},      {192, "cls"},         {193, "print"},
-    {194, "slct"},        {195, "fill"},       {196, "mono"},        {197, "ofs"},
-    {198, "scroll"},      {199, "move"},       {200, "ef"},          {201, "efex"},
-    {202, "bout"},        {203, "bin"},        {204, "wout"},        {205, "win"},
-    {207, "ud"},          {208, "udwait"},     {209, "readal"},      {224, "wndon"},
-    {225, "wndoff"},      {226, "chon"},       {227, "choff"},       {228, "bgon"},
-    {229, "bgoff"},       {230, "cgon"},       {231, "cgoff"},       {232, "ssset"},
-    {233, "ssreset"},     {234, "sson"},       {235, "ssoff"},       {236, "anmon"},
-    {237, "anmoff"},      {238, "anmenable"},  {239, "anmdisable"},  {240, "anmnum"},
-    {241, "btnset"},      {242, "btnreset"},   {243, "btnon"},       {244, "btnoff"},
-    {245, "btnenable"},   {246, "btndisable"}, {247, "rbtn"},        {248, "ggon"},
-    {249, "ggoff"},       {250, "raster"},     {251, "bmp"},         {252, "fall"},
-    {253, "filter"},
-};
-
-struct CommandNames {
-  std::array<std::string_view, kCommandCount> names;
-  std::unordered_map<std::string_view, int> numbers;
-  CommandNames() {
-    names.fill("dummy");
-    for (const NamedCommand& c : kNamedCommands) names[c.number] = c.name;
-    for (int n = 0; n < kCommandCount; ++n) numbers.try_emplace(names[n], n);
-  }
-};
-
-const CommandNames& Commands() {
-  static const CommandNames table;
-  return table;
-}
 
 // Control keywords; the first 17 act when executed, the rest matter to the block skipper.
 enum Keyword {
@@ -130,18 +76,6 @@ constexpr BlockKind kBlocks[] = {{kIf, kEndi, "^if", "^endi"}, {kSw, kEnds, "^sw
                                  {kDo, kUntl, "^do", "^untl"}, {kMacro, kEndm, "^macro", "^endm"}};
 enum BlockIndex { kBlockIf, kBlockSw, kBlockWh };
 
-bool IsSuspending(std::string_view name) {
-  return name == "ef" || name == "ud" || name == "bout" || name == "bin" || name == "wout" || name == "win" ||
-         name == "pause" || name == "wait" || name == "wndon" || name == "wndoff";
-}
-bool ChangesPicture(std::string_view name) {
-  return name == "chon" || name == "choff" || name == "bgon" || name == "bgoff" || name == "cgon" ||
-         name == "cgoff" || name == "mono" || name == "fill";
-}
-bool IsTransition(std::string_view name) {
-  return name == "ef" || name == "ud" || name == "bout" || name == "bin" || name == "wout" || name == "win";
-}
-
 // The target text after the keyword's opening character, up to a closing parenthesis.
 std::string TargetText(const std::string& line, size_t keyword_length) {
   size_t start = std::min(line.size(), keyword_length + 1);
@@ -151,15 +85,29 @@ std::string TargetText(const std::string& line, size_t keyword_length) {
 
 }  // namespace
 
-std::string_view ScriptEngine::CommandName(int number) {
-  if (number < 0 || number >= kCommandCount) return {};
-  return Commands().names[number];
+void ScriptEngine::SetCommands(std::span<const CommandRow> rows, CNemBase& owner) {
+  command_owner_ = &owner;
+  names_.fill("dummy");
+  command_flags_.fill(0);
+  handlers_.fill(nullptr);
+  numbers_.clear();
+  for (const CommandRow& row : rows) {
+    if (row.number < 0 || row.number >= kCommandCount) continue;
+    names_[row.number] = row.name;
+    command_flags_[row.number] = row.flags;
+    handlers_[row.number] = row.handler;
+  }
+  for (int n = 0; n < kCommandCount; ++n) numbers_.try_emplace(names_[n], n);
 }
 
-int ScriptEngine::FindCommand(std::string_view name) {
-  const auto& numbers = Commands().numbers;
-  auto it = numbers.find(name);
-  return it == numbers.end() ? -1 : it->second;
+std::string_view ScriptEngine::CommandName(int number) const {
+  if (number < 0 || number >= kCommandCount) return {};
+  return names_[number];
+}
+
+int ScriptEngine::FindCommand(std::string_view name) const {
+  auto it = numbers_.find(name);
+  return it == numbers_.end() ? -1 : it->second;
 }
 
 void ScriptEngine::RegisterCommand(int number, CommandHandler handler) {
@@ -213,9 +161,9 @@ int ScriptEngine::FindLastRecord(std::string_view name) const {
 // ---- the step -------------------------------------------------------------------------------
 
 void ScriptEngine::ExecuteStep() {
-  nem_.step_again = 1;
+  flags_.step_again = 1;
   if (halted_) {
-    nem_.step_again = 0;
+    flags_.step_again = 0;
     return;
   }
   SetCurrentLineNumber(CurrentLineNumber() + 1);
@@ -228,16 +176,16 @@ void ScriptEngine::ExecuteStep() {
     // Past the last line (normally ::END): nothing is left to run.
     SetCurrentLineNumber(static_cast<int>(lines.size()));
     halted_ = true;
-    nem_.step_again = 0;
+    flags_.step_again = 0;
     return;
   }
-  if (macro_stack_.empty()) nem_.text.MarkRead();
+  if (macro_stack_.empty()) text_.MarkRead();
   // Copy: a command may load another script and replace the table under the line.
   step_line_.assign(CurrentLines()[n - 1]);
   const std::string& line = step_line_;
   AddWork(kWorkPerStep + line.size() * kWorkPerLineByte);
   if (line.empty()) {
-    if (play_mode == 2) nem_.text.AddPendingLineBreak();
+    if (play_mode == kPlayNovel) text_.AddPendingLineBreak();
     return;
   }
   const unsigned char first = static_cast<unsigned char>(line[0]);
@@ -260,10 +208,10 @@ void ScriptEngine::ExecuteStep() {
 
 int ScriptEngine::RunSteps(int max_steps) {
   int steps = 0;
-  while (steps < max_steps && !halted_ && wait_state == 0) {
+  while (steps < max_steps && !halted_ && wait_state == kWaitRunning) {
     ExecuteStep();
     ++steps;
-    if (nem_.step_again == 0) break;
+    if (flags_.step_again == 0) break;
   }
   return steps;
 }
@@ -282,18 +230,18 @@ void ScriptEngine::StatementAt(const char* text) {
 }
 
 void ScriptEngine::ScriptStep() {
-  if (wait_state == 2) {
-    const int mode = nem_.text.text_mode;
-    if (nem_.app().Ticks() - wait_start >= wait_duration || mode == 4 || mode == 8) wait_state = 0;
+  if (wait_state == kWaitTimed) {
+    const int mode = flags_.text_mode;
+    if (loop_.Ticks() - wait_start >= wait_duration || IsSkipping(mode)) wait_state = kWaitRunning;
   }
-  if (wait_state != 0 || halted_) return;
+  if (wait_state != kWaitRunning || halted_) return;
   // The frame step clears the frame toggle before its first step: count the work of this frame
   // and end the frame once it is large, so a script looping without end leaves the window alive.
   // The count is of work done, not of time, so a run goes the same way on every machine.
-  if (nem_.frame_toggle == 0) work_this_frame_ = 0;
-  nem_.frame_toggle = 1;
+  if (flags_.frame_toggle == 0) work_this_frame_ = 0;
+  flags_.frame_toggle = 1;
   ExecuteStep();
-  if (work_this_frame_ >= kFrameWork) nem_.step_again = 0;
+  if (work_this_frame_ >= kFrameWork) flags_.step_again = 0;
 }
 
 // ---- commands and macros --------------------------------------------------------------------
@@ -307,16 +255,22 @@ void ScriptEngine::ExecuteCommand(const std::string& line) {
   const char* rest = c.p;
   const int number = full.size() <= 32 ? FindCommand(full) : -1;
   if (number >= 0) {
-    const std::string_view name = CommandName(number);
-    if (IsSuspending(name)) nem_.step_again = 0;
-    if (ChangesPicture(name)) picture_change = 1;
-    if (IsTransition(name)) picture_change = transition_mark = 0;
+    const uint32_t flags = command_flags_[number];
+    if (flags & kCmdSuspends) flags_.step_again = 0;
+    if (flags & kCmdChangesPicture) picture_change = 1;
+    if (flags & kCmdTransition) picture_change = transition_mark = 0;
     if (number < 128) {
       command_text.assign(rest);
     } else {
       ReadArgsAt(rest);
     }
-    if (handlers_[number]) handlers_[number](nem_);
+    if (handlers_[number] && command_owner_) {
+      handlers_[number](*command_owner_);
+    } else if (!(flags & kCmdNoOp) && names_[number] != "dummy" && !unsupported_reported_[number]) {
+      // A command whose work is not built yet says so once, instead of doing nothing unseen.
+      unsupported_reported_[number] = true;
+      Report(kDebug, Format("コマンド %s にはまだ対応していません。", {names_[number]}));
+    }
     return;
   }
   auto macro = macros.find(full);
@@ -357,7 +311,7 @@ void ScriptEngine::SelectWindow(const std::string& line) {
     }
     number = record->i;
   }
-  nem_.text.SelectWindow(number);
+  text_.SelectWindow(number);
 }
 
 // ---- text and choices -----------------------------------------------------------------------
@@ -424,23 +378,23 @@ std::string ScriptEngine::PrintText(const std::string& line, std::string& speake
 }
 
 void ScriptEngine::ExecuteTextLine(const std::string& line) {
-  if (!nem_.text.HasCurrentWindow()) {
+  if (!text_.HasCurrentWindow()) {
     Report(kDebug, Format("テキストを表示するカレントウィンドウが設定されていません。"));
     return;
   }
-  if (line.find('[') != std::string::npos) nem_.text.ShowCurrentWindow();
+  if (line.find('[') != std::string::npos) text_.ShowCurrentWindow();
   std::string speaker;
   int characters = 0;
   std::string print = PrintText(line, speaker, characters);
-  if (play_mode != 2) {  // an empty line after the text makes it wait for the page, in a macro too
+  if (play_mode != kPlayNovel) {  // an empty line after the text makes it wait for the page, in a macro too
     const ScriptLines& table = CurrentLines();
     const int next = CurrentLineNumber() + 1;
     if (next <= static_cast<int>(table.size()) && table[next - 1].empty()) print += "\\f";
   }
-  nem_.text.BeginText(print, speaker, characters);
-  wait_state = 128;
-  nem_.step_again = 0;
-  if (play_mode == 0) nem_.save_allowed = nem_.load_allowed = 0;
+  text_.BeginText(print, speaker, characters);
+  wait_state = kWaitPrinting;
+  flags_.step_again = 0;
+  flags_.SetSaveLoadAllowedInNormalPlay(0);
 }
 
 std::vector<std::string> ScriptEngine::ChoiceList(const std::string& line, bool& complete) {
@@ -462,9 +416,9 @@ std::vector<std::string> ScriptEngine::ChoiceList(const std::string& line, bool&
 }
 
 void ScriptEngine::ExecuteChoiceLine(const std::string& line) {
-  nem_.step_again = 0;
-  if (!nem_.text.HasCurrentWindow()) {
-    nem_.step_again = 1;
+  flags_.step_again = 0;
+  if (!text_.HasCurrentWindow()) {
+    flags_.step_again = 1;
     Report(kDebug, Format("名前ラベルを表示するカレントウィンドウが設定されていません。"));
     return;
   }
@@ -472,10 +426,10 @@ void ScriptEngine::ExecuteChoiceLine(const std::string& line) {
   // other; only a list without a single choice has nothing to wait for.
   bool complete = false;
   const std::vector<std::string> choices = ChoiceList(line, complete);
-  nem_.text.ShowCurrentWindow();
-  nem_.text.BeginChoice(choices);
-  if (!choices.empty()) wait_state = 32;
-  if (nem_.text.text_mode == 8) nem_.text.text_mode = 1;
+  text_.ShowCurrentWindow();
+  text_.BeginChoice(choices);
+  if (!choices.empty()) wait_state = kWaitChoice;
+  if (flags_.text_mode == kTextSkipAll) flags_.text_mode = kTextTyping;
 }
 
 // ---- control keywords -----------------------------------------------------------------------
@@ -681,7 +635,7 @@ void ScriptEngine::Return() {
     Report(kDebug,
            Format("^gsb / ^jsb のない ^ret が発行されました。\n        スクリプトの実行を終了します。"));
     halted_ = true;
-    nem_.step_again = 0;
+    flags_.step_again = 0;
     return;
   }
   LeaveMacros();  // the return moves the root position

@@ -2,13 +2,9 @@
 // name for the other subsystems, messages.
 #include "script/script_engine.h"
 
-#include "app/nem_base.h"
 #include "platform/sjis.h"
 
 namespace nem {
-
-void RegisterStateCommands(ScriptEngine& engine);
-void RegisterSystemCommands(ScriptEngine& engine);
 
 namespace {
 
@@ -30,10 +26,20 @@ constexpr NamedConstant kNamedConstants[] = {
 
 }  // namespace
 
-ScriptEngine::ScriptEngine(CNemBase& nem) : nem_(nem) {
+ScriptEngine::ScriptEngine(platform::Platform& platform, EngineFlags& flags, Messages& messages,
+                           IEngineLoop& loop, Resources& resources, ITextSystem& text, IPersistence& persist)
+    : wait_state(flags.wait_state),
+      play_mode(flags.play_mode),
+      picture_change(flags.picture_change),
+      transition_mark(flags.transition_mark),
+      platform_(platform),
+      flags_(flags),
+      messages_(messages),
+      loop_(loop),
+      resources_(resources),
+      text_(text),
+      persist_(persist) {
   ResetTables();
-  RegisterStateCommands(*this);
-  RegisterSystemCommands(*this);
 }
 
 void ScriptEngine::ResetTables() {
@@ -82,12 +88,12 @@ int ScriptEngine::SetScriptInteger(std::string_view name, int32_t value) {
 
 void ScriptEngine::SetCaption(std::string caption) {
   caption_ = std::move(caption);
-  nem_.platform().display().SetCaption(caption_);
+  platform_.display().SetCaption(caption_);
 }
 
-void ScriptEngine::Report(std::string_view caption_utf8, std::string_view text_sjis) {
+void ScriptEngine::Report(Caption caption, std::string_view text_sjis) {
   if (quiet_) return;
-  nem_.MessageBox(Sjis(caption_utf8), text_sjis, platform::BoxButtons::kOk, platform::BoxIcon::kWarning);
+  messages_.Show(caption, text_sjis);
 }
 
 std::string ScriptEngine::Format(std::string_view utf8, std::initializer_list<std::string_view> values) {

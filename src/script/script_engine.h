@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -14,15 +15,20 @@
 #include <variant>
 #include <vector>
 
+#include "core/command_row.h"
+#include "core/engine_flags.h"
+#include "core/engine_loop.h"
+#include "core/messages.h"
+#include "core/persist.h"
+#include "core/text.h"
+#include "platform/platform.h"
 #include "script/script_lines.h"
 #include "script/script_tokens.h"
 #include "script/var_table.h"
 
 namespace nem {
 
-class CNemBase;
-
-using CommandHandler = void (*)(CNemBase&);
+class Resources;
 
 inline constexpr int kCommandCount = 255;
 inline constexpr int kMaxArgs = 10;
@@ -64,17 +70,22 @@ struct LabelTable {
 
 class ScriptEngine {
  public:
-  explicit ScriptEngine(CNemBase& nem);
+  ScriptEngine(platform::Platform& platform, EngineFlags& flags, Messages& messages, IEngineLoop& loop,
+               Resources& resources, ITextSystem& text, IPersistence& persist);
+  // The command table and the object its handlers receive (the engine core). Until it is set no
+  // command name is known.
+  void SetCommands(std::span<const CommandRow> rows, CNemBase& owner);
 
   // ---- state other subsystems read and write ---------------------------------------------------
-  uint32_t wait_state = 0;
-  int play_mode = 0;
+  // The interpreter's names for its engine flags.
+  uint32_t& wait_state;
+  int& play_mode;
   uint32_t wait_start = 0, wait_duration = 0;
   std::string title_text;  // the caption's title (Shift-JIS, at most 255 bytes)
   std::string memo_text;   // the scene memo (Shift-JIS, at most 255 bytes)
   int readal = 1;          // read-text display flag
-  int picture_change = 0;  // a picture changed since the last transition
-  int transition_mark = 0;
+  int& picture_change;     // a picture changed since the last transition
+  int& transition_mark;
 
   // Script position of the root context.
   std::string script_name, section_label, position_label;
@@ -122,10 +133,11 @@ class ScriptEngine {
   // Runs steps until one clears the step-again flag, sets a wait state or `max_steps` ran.
   // Returns the number of steps run. For tools, benchmarks and tests.
   int RunSteps(int max_steps);
+  // Replaces one command's handler (tests).
   void RegisterCommand(int number, CommandHandler handler);
-  static std::string_view CommandName(int number);
+  std::string_view CommandName(int number) const;
   // The command number of `name`, -1 for none.
-  static int FindCommand(std::string_view name);
+  int FindCommand(std::string_view name) const;
   // Macro contexts currently running (0 in the root context).
   size_t MacroDepth() const { return macro_stack_.size(); }
   void CutCallStackToTop();
@@ -160,11 +172,10 @@ class ScriptEngine {
   const std::string& caption() const { return caption_; }
 
   // ---- helpers shared by the command families -------------------------------------------------
-  // Shows `text` (Shift-JIS) in a box whose caption is given in UTF-8.
-  void Report(std::string_view caption_utf8, std::string_view text_sjis);
+  // Shows `text` (Shift-JIS) in a warning box.
+  void Report(Caption caption, std::string_view text_sjis);
   // The message `utf8` in Shift-JIS with each %s, %d or %c replaced by the next value.
   static std::string Format(std::string_view utf8, std::initializer_list<std::string_view> values = {});
-  uint32_t rand_state = 0;
 
  private:
   struct MacroContext {
@@ -243,8 +254,19 @@ class ScriptEngine {
   bool ReadValue(ScriptCursor& c, ScriptArg& out, bool& stop) { return ReadArgValue(c, out, stop); }
 
  private:
-  CNemBase& nem_;
+  platform::Platform& platform_;
+  EngineFlags& flags_;
+  Messages& messages_;
+  IEngineLoop& loop_;
+  Resources& resources_;
+  ITextSystem& text_;
+  IPersistence& persist_;
+  CNemBase* command_owner_ = nullptr;
   std::array<CommandHandler, kCommandCount> handlers_{};
+  std::array<std::string_view, kCommandCount> names_{};
+  std::array<uint32_t, kCommandCount> command_flags_{};
+  std::unordered_map<std::string_view, int> numbers_;
+  std::bitset<kCommandCount> unsupported_reported_;
   std::vector<MacroContext> macro_stack_;
   std::unordered_set<std::string> macros_this_load_;  // macros met by the load in progress
   std::vector<std::string> macros_created_this_load_;

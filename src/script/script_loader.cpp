@@ -2,9 +2,9 @@
 // macro definitions.
 #include <algorithm>
 
-#include "app/nem_base.h"
 #include "platform/sjis.h"
 #include "resource/huffman.h"
+#include "resource/resources.h"
 #include "script/script_engine.h"
 
 namespace nem {
@@ -100,7 +100,7 @@ void ScriptEngine::ReadStatementLine(std::string_view text, size_t& pos, std::st
   }
   SkipRestOfLine(text, pos);
   if (cut) {
-    Report("デバッグ",
+    Report(Caption::kDebug,
            Format("文が 65536 バイトを超えています。超えた部分は捨てられます。\n%s", {out.substr(0, 64)}));
   }
 }
@@ -129,19 +129,19 @@ void ScriptEngine::ReadChoiceLine(std::string_view text, size_t& pos, std::strin
       ++pos;
     }
     if (out.size() > kMaxStatement) {
-      Report("デバッグ", Format("選択肢の終わり // が見つかりません。"));
+      Report(Caption::kDebug, Format("選択肢の終わり // が見つかりません。"));
       SkipRestOfLine(text, pos);
       return;
     }
   }
   if (pos > text.size()) pos = text.size();
   // The list ran to the end of the script: every line after its start went into it.
-  Report("デバッグ", Format("選択肢の終わり // が見つかりません。"));
+  Report(Caption::kDebug, Format("選択肢の終わり // が見つかりません。"));
 }
 
 void ScriptEngine::ReadTextLine(std::string_view text, size_t& pos, std::string& out) {
   bool name_seen = false;
-  auto bad_text = [&](std::string_view caption) {
+  auto bad_text = [&](Caption caption) {
     Report(caption, out);
     SkipRestOfLine(text, pos);
   };
@@ -154,7 +154,7 @@ void ScriptEngine::ReadTextLine(std::string_view text, size_t& pos, std::string&
       k += len;
     }
     out.resize(k);
-    Report("デバッグ", Format("表示文字列が 65535 バイトを超えています。超えた部分は捨てられます。"));
+    Report(Caption::kDebug, Format("表示文字列が 65535 バイトを超えています。超えた部分は捨てられます。"));
     SkipRestOfLine(text, pos);
     return true;
   };
@@ -212,7 +212,7 @@ void ScriptEngine::ReadTextLine(std::string_view text, size_t& pos, std::string&
       // The escape and what follows it, a double-byte character whole.
       const size_t shown = e == 0 || IsLineEnd(e) ? 1 : !IsLead(e) ? 2 : pos + 2 < text.size() ? 3 : 1;
       out.append(text.substr(pos, shown));
-      bad_text("表示文字列が不正です");
+      bad_text(Caption::kBadText);
       return;
     }
     if (c == '[') {
@@ -225,7 +225,7 @@ void ScriptEngine::ReadTextLine(std::string_view text, size_t& pos, std::string&
         if (out.size() > kMaxText) break;
       }
       if (At(text, pos) != ']') {
-        Report("デバッグ", Format("名前表示指定が不正です。"));
+        Report(Caption::kDebug, Format("名前表示指定が不正です。"));
         continue;  // the line end is handled as any other
       }
       out.push_back(']');
@@ -239,7 +239,7 @@ void ScriptEngine::ReadTextLine(std::string_view text, size_t& pos, std::string&
         if (pos >= text.size()) return;
         continue;
       }
-      if (!IsLead(after)) Report("デバッグ", Format("名前表示指定が不正です。"));
+      if (!IsLead(after)) Report(Caption::kDebug, Format("名前表示指定が不正です。"));
       continue;
     }
     if (c == '#') {
@@ -248,7 +248,7 @@ void ScriptEngine::ReadTextLine(std::string_view text, size_t& pos, std::string&
     }
     out.push_back(static_cast<char>(c));
     ++pos;
-    bad_text("表示文字列が不正です。");
+    bad_text(Caption::kBadTextLine);
     return;
   }
 }
@@ -287,7 +287,7 @@ void ScriptEngine::DefineMacro(std::string_view line, std::string_view text, siz
     }
   }
   if (FindCommand(name) >= 0) {
-    Report("マクロ名設定エラー", Format("マクロ名にキーワード %s は使用できません。", {name}));
+    Report(Caption::kMacroNameError, Format("マクロ名にキーワード %s は使用できません。", {name}));
     return;
   }
   if (auto existing = macros.find(name); existing != macros.end()) {
@@ -300,7 +300,7 @@ void ScriptEngine::DefineMacro(std::string_view line, std::string_view text, siz
       pos = after;
       return;
     }
-    Report("マクロ名設定エラー", Format("マクロ名 %s は既に使用されています。", {name}));
+    Report(Caption::kMacroNameError, Format("マクロ名 %s は既に使用されています。", {name}));
     return;
   }
   ScriptLines& body = macros[name];
@@ -321,12 +321,12 @@ void ScriptEngine::DefineMacro(std::string_view line, std::string_view text, siz
 // ---- loading --------------------------------------------------------------------------------
 
 std::vector<uint8_t> ScriptEngine::ReadScriptSource(std::string_view name) {
-  Resources& res = nem_.resources;
+  Resources& res = resources_;
   auto builtin = [] { return std::vector<uint8_t>(kBuiltinScript.begin(), kBuiltinScript.end()); };
   auto decode = [&](const std::vector<uint8_t>& coded) {
     auto decoded = HuffmanDecodeAll(coded);
     if (!decoded) {
-      Report("エラー", Format("「 %s 」スクリプトファイルが壊れています。\n%s", {name, *&decoded.error()}));
+      Report(Caption::kError, Format("「 %s 」スクリプトファイルが壊れています。\n%s", {name, *&decoded.error()}));
       return builtin();
     }
     return std::move(*decoded);
@@ -334,7 +334,7 @@ std::vector<uint8_t> ScriptEngine::ReadScriptSource(std::string_view name) {
   const std::string& game = res.game_folder();
   auto txt = res.SafeJoin(game + "txt", std::string(name) + ".TXT");
   if (!txt) {
-    Report("エラー", txt.error());
+    Report(Caption::kError, txt.error());
     return builtin();
   }
   if (auto bytes = res.ReadLoose(*txt)) return std::move(*bytes);
@@ -342,7 +342,7 @@ std::vector<uint8_t> ScriptEngine::ReadScriptSource(std::string_view name) {
     if (auto bytes = res.ReadLoose(*scr)) return decode(*bytes);
   }
   if (auto bytes = res.ReadMember(kArcScr, std::string(name) + ".SCR")) return decode(*bytes);
-  Report("エラー", Format("「 %s 」スクリプトファイルは存在しません。", {name}));
+  Report(Caption::kError, Format("「 %s 」スクリプトファイルは存在しません。", {name}));
   return builtin();
 }
 
@@ -411,14 +411,14 @@ void ScriptEngine::LoadScriptText(std::string_view text, std::string_view name, 
   int label_line = -1;
   if (!BuildTables(text)) {
     // More lines than any game has: refused like a damaged script file.
-    Report("エラー",
+    Report(Caption::kError,
            Format("「 %s 」スクリプトファイルが壊れています。\n%s",
                   {name, Format("行が多すぎます（%d 行まで）。", {std::to_string(ScriptLines::kMaxLines)})}));
     BuildTables(kBuiltinScript);
     wanted = "START";
     label_line = sections.Find(wanted);
   } else if (label_line = sections.Find(wanted); label_line < 0) {
-    Report("エラー",
+    Report(Caption::kError,
            Format("「 %s 」ラベルは存在しません。\n「 %s 」ファイルを無効化します。", {wanted, name}));
     BuildTables(kBuiltinScript);
     wanted = "START";
@@ -434,8 +434,8 @@ void ScriptEngine::LoadScriptText(std::string_view text, std::string_view name, 
 }
 
 void ScriptEngine::LoadStart() {
-  title_text = nem_.title;
-  caption_ = nem_.title;  // the window starts with the title as its caption
+  title_text = flags_.title;
+  caption_ = flags_.title;  // the window starts with the title as its caption
   LoadScript("START", "START");
 }
 

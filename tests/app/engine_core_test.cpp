@@ -8,7 +8,10 @@
 #include "app/app_base.h"
 #include "app/menu.h"
 #include "app/nem_base.h"
+#include "core/persist.h"
+#include "core/text.h"
 #include "platform/sjis.h"
+#include "script/script_engine.h"
 #include "support/headless_test.h"
 
 namespace nem {
@@ -96,7 +99,7 @@ TEST_F(StartedEngine, ResetStepClearsThePerGameStateAndHandsOverToTheScriptStep)
   nem.ResetStep();
   EXPECT_EQ(nem.script.wait_state, 0u);
   EXPECT_EQ(nem.start_flag, 1);
-  EXPECT_EQ(nem.text.text_mode, 1);
+  EXPECT_EQ(nem.text_mode, 1);
   EXPECT_EQ(nem.step_routine, CNemBase::StepRoutine::kScript);
   EXPECT_EQ(nem.save_allowed, 1) << "play mode 0 allows saving and loading";
   EXPECT_EQ(nem.load_allowed, 1);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "app/app_base.h"
+#include "core/text.h"
+#include "script/script_engine.h"
 #include "window_test_platform.h"
 
 namespace nem {
@@ -34,19 +36,19 @@ TEST_F(Dispatch, VTogglesForcedSkippingOnlyWhileTheGameWaitsForThePlayer) {
       {0, 16, 0}, {1, 0, 1},  {1, 4, 1},              // idle text, or the game is not waiting
   };
   for (const auto& c : cases) {
-    app->nem().text.text_mode = c.text_mode;
+    app->nem().text_mode = c.text_mode;
     app->nem().script.wait_state = c.wait;
     Press(key::kV);
-    EXPECT_EQ(app->nem().text.text_mode, c.after) << c.text_mode << " / " << c.wait;
+    EXPECT_EQ(app->nem().text_mode, c.after) << c.text_mode << " / " << c.wait;
   }
 }
 
 TEST_F(Dispatch, HoldingAKeyKeepsTheGameRunningUntilItIsReleased) {
-  app->nem().text.text_mode = 4;  // skipping read text while control is held
+  app->nem().text_mode = 4;  // skipping read text while control is held
   const uint32_t before = platform.clock_.now;
   Press(key::kLControl);
   EXPECT_GE(platform.clock_.now - before, 50u);
-  EXPECT_EQ(app->nem().text.text_mode, 1);
+  EXPECT_EQ(app->nem().text_mode, 1);
 
   // Decide in play mode 0 is not taken: no wait for the release.
   app->nem().script.play_mode = 0;

@@ -4,7 +4,10 @@
 
 #include "app/app_base.h"
 #include "app/menu.h"
+#include "core/modes.h"
+#include "core/persist.h"
 #include "platform/sjis.h"
+#include "script/script_engine.h"
 #include "window_test_platform.h"
 
 namespace nem {

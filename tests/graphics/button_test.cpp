@@ -157,9 +157,9 @@ TEST_F(Buttons, CancelGivesTheCancelResultOnlyWhenOneIsSet) {
   EXPECT_FALSE(buttons().OnCancel());
   EXPECT_EQ(nem->script.wait_state, 64u);
 
-  nem->text.text_mode = 8;
+  nem->text_mode = 8;
   Run("rbtn(5)\nbtnenable(0)");
-  EXPECT_EQ(nem->text.text_mode, 1);
+  EXPECT_EQ(nem->text_mode, 1);
   EXPECT_TRUE(buttons().OnCancel());
   EXPECT_EQ(Reg(), 5);
   EXPECT_EQ(nem->script.wait_state, 0u);

@@ -14,6 +14,7 @@
 #include "graphics/image_encode.h"
 #include "platform/sjis.h"
 #include "resource/huffman.h"
+#include "resource/resources.h"
 #include "support/headless_test.h"
 
 namespace nem {

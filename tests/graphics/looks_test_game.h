@@ -11,7 +11,11 @@
 
 #include "app/app_base.h"
 #include "app/nem_base.h"
-#include "graphics/scene_commands.h"
+#include "graphics/image_loader.h"
+#include "graphics/scene.h"
+#include "graphics/screens.h"
+#include "resource/resources.h"
+#include "script/script_engine.h"
 #include "graphics/screen_looks.h"
 #include "graphics/script_buttons.h"
 #include "platform/sjis.h"
@@ -32,9 +36,6 @@ class LooksGame : public ::testing::Test {
     ASSERT_TRUE(nem->images.AllocateBuffers());
     ASSERT_TRUE(nem->screens.Create());
     nem->scene.CreateTable(4);
-    RegisterSceneCommands(nem->script);
-    RegisterLookCommands(nem->script);
-    RegisterButtonCommands(nem->script);
     nem->script.ResetTables();
   }
   void Picture(const std::string& file, const std::string& bytes) { WriteFile(dir / ("GRP/" + file), bytes); }

@@ -172,13 +172,13 @@ TEST_F(RasterLooks, RasterZeroReturnsAtOnceWithoutBackgroundOrWhileSkippingAndAf
 
   Picture("bg.bmp", test::Solid24(1280, 720, 0x808080));
   Run("bgon(\"bg\",0,0)\nud(0)\nraster(1)");
-  nem->text.text_mode = 8;
+  nem->text_mode = 8;
   before = platform.clock().TimeGetTime();
   Run("raster(0)");
   EXPECT_EQ(platform.clock().TimeGetTime(), before);
 
   // A picture change waiting for its transition holds the composition: the wait gives up.
-  nem->text.text_mode = 1;
+  nem->text_mode = 1;
   Run("raster(1)");
   nem->script.picture_change = 1;
   before = platform.clock().TimeGetTime();

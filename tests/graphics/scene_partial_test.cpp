@@ -9,6 +9,8 @@
 #include "app/nem_base.h"
 #include "graphics/image_record.h"
 #include "graphics/scene.h"
+#include "graphics/screens.h"
+#include "graphics/script_buttons.h"
 #include "platform/headless/headless_platform.h"
 
 namespace nem {

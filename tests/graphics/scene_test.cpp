@@ -10,8 +10,12 @@
 #include "app/app_base.h"
 #include "app/nem_base.h"
 #include "graphics/image_encode.h"
+#include "graphics/image_loader.h"
 #include "graphics/image_record.h"
+#include "graphics/screens.h"
 #include "platform/sjis.h"
+#include "resource/resources.h"
+#include "script/script_engine.h"
 #include "support/headless_test.h"
 #include "support/test_pictures.h"
 

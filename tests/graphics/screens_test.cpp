@@ -9,6 +9,7 @@
 #include "app/app_base.h"
 #include "app/nem_base.h"
 #include "graphics/draw_rect.h"
+#include "graphics/scene.h"
 
 namespace nem {
 namespace {

@@ -166,15 +166,15 @@ TEST_F(CommandsTest, ModesPermissionsAndWaits) {
   EXPECT_EQ(nem().save_allowed, 0);
   script().play_mode = 0;
 
-  nem().text.text_mode = 4;
+  nem().text_mode = 4;
   Run("pause\n");
   EXPECT_EQ(script().wait_state, 0u);
   Run("skipdisable\npause\n");
-  EXPECT_EQ(nem().text.text_mode, 0);
+  EXPECT_EQ(nem().text_mode, 0);
   EXPECT_EQ(script().wait_state, 4u);
   script().wait_state = 0;
   Run("skipenable\nreadal(0)\n");
-  EXPECT_EQ(nem().text.text_mode, 1);
+  EXPECT_EQ(nem().text_mode, 1);
   EXPECT_EQ(script().readal, 0);
 }
 

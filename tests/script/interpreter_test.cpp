@@ -141,11 +141,11 @@ TEST_F(InterpreterTest, CommandTable) {
   const Case cases[] = {{0, "nop"},     {1, "debug"},       {16, "global"},  {17, "dummy"},   {127, "dummy"},
                         {128, "title"}, {141, "backtitle"}, {158, "dummy"},  {171, "cv"},     {185, "movie"},
                         {206, "dummy"}, {209, "readal"},    {240, "anmnum"}, {253, "filter"}, {254, "dummy"}};
-  for (const Case& c : cases) EXPECT_EQ(ScriptEngine::CommandName(c.number), c.name) << c.number;
-  EXPECT_EQ(ScriptEngine::FindCommand("dummy"), 17);
-  EXPECT_EQ(ScriptEngine::FindCommand("wndoff"), 225);
-  EXPECT_EQ(ScriptEngine::FindCommand("Title"), -1);
-  EXPECT_EQ(ScriptEngine::CommandName(255), "");
+  for (const Case& c : cases) EXPECT_EQ(script().CommandName(c.number), c.name) << c.number;
+  EXPECT_EQ(script().FindCommand("dummy"), 17);
+  EXPECT_EQ(script().FindCommand("wndoff"), 225);
+  EXPECT_EQ(script().FindCommand("Title"), -1);
+  EXPECT_EQ(script().CommandName(255), "");
 }
 
 TEST_F(InterpreterTest, RegisteredHandlersGetTheirArguments) {
@@ -189,11 +189,11 @@ TEST_F(InterpreterTest, ScriptStepEndsTimedWaits) {
   EXPECT_EQ(Int("r"), 1);
 
   Run("var%r\nwait(100000)\n%r=2\n");
-  nem().text.text_mode = 8;  // skipping ends the wait at once
+  nem().text_mode = 8;  // skipping ends the wait at once
   script().ScriptStep();
   EXPECT_EQ(Int("r"), 2);
 
-  nem().text.text_mode = 1;
+  nem().text_mode = 1;
   Run("var%r\nwait(-5)\n%r=3\n");  // a negative time waits for nothing
   script().ScriptStep();
   EXPECT_EQ(Int("r"), 3);
@@ -321,11 +321,11 @@ TEST_F(InterpreterTest, TextBeforeAnEmptyLineWaitsForThePage) {
       {"^macro(\"say2\")\nnop\nこんにちは\n^endm\nsay2\n\n%r=1\n", "こんにちは"},
   };
   for (const Case& c : cases) {
-    nem().text.has_current_window = true;
-    nem().text.last_text.clear();
+    text().has_current_window = true;
+    text().last_text.clear();
     Run(std::string("var%r\n") + c.script);
     EXPECT_EQ(script().wait_state, 128u) << c.script;
-    EXPECT_EQ(SjisToUtf8(nem().text.last_text), c.handed) << c.script;
+    EXPECT_EQ(SjisToUtf8(text().last_text), c.handed) << c.script;
     EXPECT_EQ(Int("r"), 0) << c.script;
   }
 }
@@ -347,11 +347,11 @@ TEST_F(InterpreterTest, EveryChoiceListWaits) {
       {"///", 0, 0},
   };
   for (const Case& c : cases) {
-    nem().text.has_current_window = true;
-    nem().text.last_choices = {"stale"};
+    text().has_current_window = true;
+    text().last_choices = {"stale"};
     Run("var%r\n" + c.line + "\n");
     EXPECT_EQ(script().wait_state, c.wait) << c.line;
-    EXPECT_EQ(nem().text.last_choices.size(), c.choices) << c.line;
+    EXPECT_EQ(text().last_choices.size(), c.choices) << c.line;
     EXPECT_EQ(nem().step_again, 0) << c.line;
   }
   EXPECT_EQ(Boxes(),

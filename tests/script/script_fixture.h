@@ -11,20 +11,36 @@
 #include "app/app_base.h"
 #include "app/nem_base.h"
 #include "platform/sjis.h"
+#include "resource/resources.h"
+#include "script/script_engine.h"
 #include "support/headless_test.h"
+#include "text/null_text.h"
 
 namespace nem::test {
+
+// The text part of these tests: no window, but it says whether a window counts as current (the
+// test sets it) and keeps the last story text and choices the interpreter handed over.
+class RecordingText : public NullTextSystem {
+ public:
+  bool HasCurrentWindow() const override { return has_current_window; }
+  void BeginText(const std::string& text, const std::string&, int) override { last_text = text; }
+  void BeginChoice(const std::vector<std::string>& choices) override { last_choices = choices; }
+  bool has_current_window = false;
+  std::string last_text;
+  std::vector<std::string> last_choices;
+};
 
 class ScriptTest : public ::testing::Test {
  protected:
   ScriptTest()
       : platform_(std::make_unique<platform::headless::HeadlessPlatform>(GameOptions(dir_.path()))),
         app_(std::make_unique<CAppBase>(*platform_)),
-        nem_(std::make_unique<CNemBase>(*app_)) {
+        nem_(std::make_unique<CNemBase>(*app_, Parts())) {
     nem_->resources.InitPaths(platform_->ProgramPath());
   }
 
   CNemBase& nem() { return *nem_; }
+  RecordingText& text() { return *text_; }
   ScriptEngine& script() { return nem_->script; }
 
   // Fresh tables and no wait, then `utf8` loaded as the section START of script TEST (txt/TEST.TXT)
@@ -74,7 +90,18 @@ class ScriptTest : public ::testing::Test {
     return script().Reg().i;
   }
 
+  EngineParts Parts() {
+    EngineParts parts;
+    parts.text = [this](const EngineServices&) {
+      auto text = std::make_unique<RecordingText>();
+      text_ = text.get();
+      return text;
+    };
+    return parts;
+  }
+
   TempDir dir_;
+  RecordingText* text_ = nullptr;
   std::unique_ptr<platform::headless::HeadlessPlatform> platform_;
   std::unique_ptr<CAppBase> app_;
   std::unique_ptr<CNemBase> nem_;

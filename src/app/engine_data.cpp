@@ -1,8 +1,15 @@
-#include "resource/engine_data.h"
+#include "app/engine_data.h"
 
 #include "app/app_base.h"
 #include "app/nem_base.h"
+#include "core/persist.h"
+#include "core/sound.h"
+#include "core/text.h"
+#include "graphics/image_loader.h"
+#include "graphics/screens.h"
 #include "platform/sjis.h"
+#include "resource/resources.h"
+#include "script/script_engine.h"
 
 namespace nem {
 
@@ -14,8 +21,8 @@ bool SystemStartup(CNemBase& nem) {
   nem.title = Sjis(NEM_TITLE).substr(0, 28);
 
   if (desktop.bits_per_pixel == 8) {
-    platform.dialogs().MessageBox(Sjis("中止"), Sjis("65536色以上のカラーモードでお楽しみ下さい。"),
-                                  platform::BoxButtons::kOk, platform::BoxIcon::kError);
+    nem.messages().Show(Caption::kAbort, Sjis("65536色以上のカラーモードでお楽しみ下さい。"),
+                        platform::BoxButtons::kOk, platform::BoxIcon::kError);
     return false;
   }
 
@@ -44,8 +51,7 @@ void EngineDataStartup(CNemBase& nem) {
 
   nem.images.AllocateBuffers();
 
-  nem.save_allowed = 0;
-  nem.load_allowed = 0;
+  nem.SetSaveLoadAllowed(0);
   nem.script.LoadStart();
   nem.step_routine = CNemBase::StepRoutine::kReset;
 }

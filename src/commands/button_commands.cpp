@@ -1,13 +1,18 @@
 // The script commands of the script buttons and gauges and of the button wait.
 #include "app/nem_base.h"
+#include "commands/handlers.h"
+#include "core/text.h"
+#include "graphics/scene.h"
+#include "graphics/screens.h"
 #include "graphics/script_buttons.h"
 #include "platform/sjis.h"
+#include "script/script_engine.h"
 
 namespace nem {
 
-namespace {
+namespace commands {
 
-constexpr const char* kDebug = "デバッグ";
+constexpr Caption kDebug = Caption::kDebug;
 
 // The gauge commands count every argument that is not an integer as 0.
 int32_t IntOrZero(CNemBase& nem, int i) {
@@ -107,12 +112,12 @@ void Btnoff(CNemBase& nem) {
 void Btnenable(CNemBase& nem) {
   const ScriptArg& a = nem.script.Arg(0);
   if (!a.IsInt() || a.i != 0) return;
-  nem.script.wait_state = 64;
-  if (nem.text.text_mode != 0) nem.text.text_mode = 1;
+  nem.wait_state = kWaitButton;
+  if (nem.text_mode != kTextIdle) nem.text_mode = kTextTyping;
 }
 
 void Btndisable(CNemBase& nem) {
-  nem.script.wait_state = 0;
+  nem.wait_state = kWaitRunning;
 }
 
 void Rbtn(CNemBase& nem) {
@@ -128,20 +133,6 @@ void Ggoff(CNemBase& nem) {
     Debug(nem, "ggoff コマンドのゲージ番号指定が間違っています。");
 }
 
-}  // namespace
-
-void RegisterButtonCommands(ScriptEngine& engine) {
-  engine.RegisterCommand(161, Btn);
-  engine.RegisterCommand(167, Gg);
-  engine.RegisterCommand(241, Btnset);
-  engine.RegisterCommand(242, Btnreset);
-  engine.RegisterCommand(243, Btnon);
-  engine.RegisterCommand(244, Btnoff);
-  engine.RegisterCommand(245, Btnenable);
-  engine.RegisterCommand(246, Btndisable);
-  engine.RegisterCommand(247, Rbtn);
-  engine.RegisterCommand(248, Ggon);
-  engine.RegisterCommand(249, Ggoff);
-}
+}  // namespace commands
 
 }  // namespace nem

@@ -1,11 +1,15 @@
 // The script commands of the screen-wide looks: fill, mono, raster, bmp and filter.
 #include "app/nem_base.h"
+#include "commands/handlers.h"
+#include "graphics/image_loader.h"
 #include "graphics/screen_looks.h"
 #include "platform/sjis.h"
+#include "resource/resources.h"
+#include "script/script_engine.h"
 
 namespace nem {
 
-namespace {
+namespace commands {
 
 void Fill(CNemBase& nem) {
   nem.looks.Fill(nem.script.IntArg(0), nem.script.IntArg(1), nem.script.IntArg(2));
@@ -22,7 +26,7 @@ void Raster(CNemBase& nem) {
 void Bmp(CNemBase& nem) {
   const ScriptArg& name = nem.script.args[0];
   if (!name.IsText()) {
-    nem.script.Report("デバッグ", Sjis("bmpコマンドに不正な引数が渡されました。"));
+    nem.script.Report(Caption::kDebug, Sjis("bmpコマンドに不正な引数が渡されました。"));
     return;
   }
   nem.images.ExportImageFile(name.s, nem.resources.archive(kArcGrp));
@@ -34,14 +38,6 @@ void Filter(CNemBase& nem) {
                    nem.script.IntArg(2), nem.script.IntArg(3));
 }
 
-}  // namespace
-
-void RegisterLookCommands(ScriptEngine& engine) {
-  engine.RegisterCommand(195, Fill);
-  engine.RegisterCommand(196, Mono);
-  engine.RegisterCommand(250, Raster);
-  engine.RegisterCommand(251, Bmp);
-  engine.RegisterCommand(253, Filter);
-}
+}  // namespace commands
 
 }  // namespace nem

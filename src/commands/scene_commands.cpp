@@ -1,14 +1,15 @@
 // The script commands of the sprites and the screen transitions: argument checks and messages.
-#include "graphics/scene_commands.h"
-
 #include "app/nem_base.h"
+#include "commands/handlers.h"
+#include "graphics/scene.h"
 #include "platform/sjis.h"
+#include "script/script_engine.h"
 
 namespace nem {
 
-namespace {
+namespace commands {
 
-constexpr const char* kDebug = "デバッグ";
+constexpr Caption kDebug = Caption::kDebug;
 
 void Spr(CNemBase& nem) {
   nem.scene.CreateTable(nem.script.IntArg(0));
@@ -71,20 +72,6 @@ void Ud(CNemBase& nem) {
   nem.scene.Ud(type, nem.script.IntArg(1), {});
 }
 
-}  // namespace
-
-void RegisterSceneCommands(ScriptEngine& engine) {
-  engine.RegisterCommand(162, Spr);
-  engine.RegisterCommand(163, Ch);
-  engine.RegisterCommand(164, Bg);
-  engine.RegisterCommand(207, Ud);
-  engine.RegisterCommand(226, Chon);
-  engine.RegisterCommand(227, Choff);
-  engine.RegisterCommand(228, Bgon);
-  engine.RegisterCommand(229, Bgoff);
-  engine.RegisterCommand(230, Cgon);
-  engine.RegisterCommand(231, Bgoff);
-  engine.RegisterCommand(240, Anmnum);
-}
+}  // namespace commands
 
 }  // namespace nem

@@ -5,6 +5,12 @@
 
 #include "app/app_base.h"
 #include "app/nem_base.h"
+#include "commands/handlers.h"
+#include "commands/system_screens.h"
+#include "core/modes.h"
+#include "core/persist.h"
+#include "core/sound.h"
+#include "core/text.h"
 #include "platform/sjis.h"
 #include "script/script_engine.h"
 
@@ -12,11 +18,9 @@ namespace nem {
 
 using namespace script_tokens;
 
-namespace {
+namespace commands {
 
-constexpr std::string_view kDebug = "デバッグ";
-// The caption of the box the debug command shows.
-constexpr std::string_view kDebugCaption = "debugコマンド実行";
+constexpr Caption kDebug = Caption::kDebug;
 constexpr size_t kMaxTitle = 255;
 
 std::string CutText(std::string text) {
@@ -71,7 +75,8 @@ void Debug(CNemBase& nem) {
       text = buffer;
     }
   }
-  nem.MessageBox(Sjis(kDebugCaption), text, platform::BoxButtons::kOk, platform::BoxIcon::kInformation);
+  nem.messages().Show(Caption::kDebugCommand, text, platform::BoxButtons::kOk,
+                      platform::BoxIcon::kInformation);
 }
 
 void Title(CNemBase& nem) {
@@ -101,21 +106,21 @@ void Exit(CNemBase& nem) {
 }
 
 void Pause(CNemBase& nem) {
-  const int mode = nem.text.text_mode;
-  if (mode == 0 || mode == 1) nem.script.wait_state = 4;
+  const int mode = nem.text_mode;
+  if (mode == kTextIdle || mode == kTextTyping) nem.wait_state = kWaitPause;
 }
 
 void Wait(CNemBase& nem) {
   ScriptEngine& s = nem.script;
   s.wait_start = nem.app().Ticks();
   s.wait_duration = static_cast<uint32_t>(std::max(0, s.args[0].AsInt()));  // no endless wait
-  s.wait_state = 2;
+  s.wait_state = kWaitTimed;
 }
 
 void BackTitle(CNemBase& nem) {
   ScriptEngine& s = nem.script;
-  nem.text.text_mode = 1;
-  s.wait_state = 0x1000;
+  nem.text_mode = 1;
+  s.wait_state = kWaitMovieOrTitle;
   nem.sound.StopForTitle();  // music, ambient, voice, first effect slot and the movie
   nem.text.ClearBacklog();
   nem.text.HomeCursor();
@@ -129,21 +134,35 @@ void BackTitle(CNemBase& nem) {
   nem.ApplyContentSwitch(nem.content_switch);  // its check mark and the global Mode01
 }
 
+}  // namespace commands
+
+void OpenSaveScreen(CNemBase& nem) {
+  if (nem.save_allowed && nem.modes.Run(ModeId::kSave) != -1 && nem.wait_state == kWaitChoice) {
+    nem.text.MovePointerToFirstChoice();
+  }
+}
+
+void OpenLoadScreen(CNemBase& nem, bool pointer_back_always) {
+  if (nem.load_allowed) {
+    nem.modes.Run(ModeId::kLoad);
+  } else if (!pointer_back_always) {
+    return;
+  }
+  if (nem.wait_state == kWaitChoice) nem.text.MovePointerToFirstChoice();
+}
+
+namespace commands {
+
 void Float(CNemBase& nem) {
   ScriptEngine& s = nem.script;
   const int value = s.args[0].AsInt();
-  Modes& modes = nem.modes;
+  IModes& modes = nem.modes;
   switch (value) {
     case 1:
-      if (nem.save_allowed && modes.Run(ModeId::kSave) != -1 && s.wait_state == 32) {
-        nem.text.MovePointerToFirstChoice();
-      }
+      OpenSaveScreen(nem);
       break;
     case 2:
-      if (nem.load_allowed) {
-        modes.Run(ModeId::kLoad);
-        if (s.wait_state == 32) nem.text.MovePointerToFirstChoice();
-      }
+      OpenLoadScreen(nem, false);
       break;
     case 3:
       modes.Run(ModeId::kCG);
@@ -184,22 +203,22 @@ void Float(CNemBase& nem) {
 }
 
 void SaveEnable(CNemBase& nem) {
-  if (nem.script.play_mode == 0) nem.save_allowed = 1;
+  if (nem.play_mode == kPlayNormal) nem.save_allowed = 1;
 }
 void SaveDisable(CNemBase& nem) {
-  if (nem.script.play_mode == 0) nem.save_allowed = 0;
+  if (nem.play_mode == kPlayNormal) nem.save_allowed = 0;
 }
 void LoadEnable(CNemBase& nem) {
-  if (nem.script.play_mode == 0) nem.load_allowed = 1;
+  if (nem.play_mode == kPlayNormal) nem.load_allowed = 1;
 }
 void LoadDisable(CNemBase& nem) {
-  if (nem.script.play_mode == 0) nem.load_allowed = 0;
+  if (nem.play_mode == kPlayNormal) nem.load_allowed = 0;
 }
 void SkipEnable(CNemBase& nem) {
-  nem.text.text_mode = 1;
+  nem.text_mode = 1;
 }
 void SkipDisable(CNemBase& nem) {
-  nem.text.text_mode = 0;
+  nem.text_mode = 0;
 }
 
 void Extreme(CNemBase& nem, bool largest) {
@@ -294,9 +313,8 @@ void Rand(CNemBase& nem) {
     s.Report(kDebug, s.Format("randコマンドの引数が不正です。"));
     return;
   }
-  s.rand_state = nem.app().Ticks();
-  s.rand_state = s.rand_state * 214013u + 2531011u;
-  const int32_t value = static_cast<int32_t>((s.rand_state >> 16) & 0x7FFF);
+  nem.random.Seed(nem.Ticks());
+  const int32_t value = nem.random.Next();
   const int32_t n = s.args[0].i;
   s.SetReg(ScriptArg::Int(n == 0 ? 0 : value % n));
 }
@@ -311,31 +329,6 @@ void Readal(CNemBase& nem) {
   nem.script.readal = nem.script.args[0].AsInt() != 0 ? 1 : 0;
 }
 
-}  // namespace
-
-void RegisterSystemCommands(ScriptEngine& engine) {
-  engine.RegisterCommand(1, Debug);
-  engine.RegisterCommand(128, Title);
-  engine.RegisterCommand(129, Memo);
-  engine.RegisterCommand(132, Mode);
-  engine.RegisterCommand(136, Exit);
-  engine.RegisterCommand(137, Pause);
-  engine.RegisterCommand(138, Wait);
-  engine.RegisterCommand(141, BackTitle);
-  engine.RegisterCommand(142, Float);
-  engine.RegisterCommand(146, SaveEnable);
-  engine.RegisterCommand(147, SaveDisable);
-  engine.RegisterCommand(148, LoadEnable);
-  engine.RegisterCommand(149, LoadDisable);
-  engine.RegisterCommand(150, SkipEnable);
-  engine.RegisterCommand(151, SkipDisable);
-  engine.RegisterCommand(152, Max);
-  engine.RegisterCommand(153, Min);
-  engine.RegisterCommand(154, Num);
-  engine.RegisterCommand(155, Str);
-  engine.RegisterCommand(156, Rand);
-  engine.RegisterCommand(157, ClearBacklog);
-  engine.RegisterCommand(209, Readal);
-}
+}  // namespace commands
 
 }  // namespace nem

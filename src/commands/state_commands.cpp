@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/nem_base.h"
+#include "commands/handlers.h"
 #include "platform/sjis.h"
 #include "script/script_engine.h"
 
@@ -10,9 +11,9 @@ namespace nem {
 
 using namespace script_tokens;
 
-namespace {
+namespace commands {
 
-constexpr std::string_view kDebug = "デバッグ";
+constexpr Caption kDebug = Caption::kDebug;
 
 void Def(CNemBase& nem) {
   ScriptEngine& s = nem.script;
@@ -242,7 +243,7 @@ void Global(CNemBase& nem) {
   s.GlobalCommand(type, name, value);
 }
 
-}  // namespace
+}  // namespace commands
 
 void ScriptEngine::GlobalCommand(char type, std::string_view name, const ScriptArg& value) {
   VarRecord* global = globals.Find(name);
@@ -272,21 +273,7 @@ void ScriptEngine::GlobalCommand(char type, std::string_view name, const ScriptA
   global->i = value.i;
   global->f = value.f;
   global->s = type == '$' ? value.s : std::string();
-  nem_.persist.SaveGlobalFile();
-}
-
-void RegisterStateCommands(ScriptEngine& engine) {
-  engine.RegisterCommand(2, Def);
-  engine.RegisterCommand(3, Var);
-  engine.RegisterCommand(4, Array);
-  engine.RegisterCommand(5, Que);
-  engine.RegisterCommand(6, Stack);
-  engine.RegisterCommand(7, Pool);
-  engine.RegisterCommand(8, Enque);
-  engine.RegisterCommand(9, Deque);
-  engine.RegisterCommand(10, Push);
-  engine.RegisterCommand(11, Pop);
-  engine.RegisterCommand(16, Global);
+  persist_.SaveGlobalFile();
 }
 
 }  // namespace nem

@@ -1,0 +1,73 @@
+// The command handlers of every family; the command table (command_table.cpp) names them.
+#pragma once
+
+#include "core/command_row.h"
+
+namespace nem::commands {
+
+// state_commands.cpp: declarations, containers and globals
+void Def(CNemBase&);
+void Var(CNemBase&);
+void Array(CNemBase&);
+void Que(CNemBase&);
+void Stack(CNemBase&);
+void Pool(CNemBase&);
+void Enque(CNemBase&);
+void Deque(CNemBase&);
+void Push(CNemBase&);
+void Pop(CNemBase&);
+void Global(CNemBase&);
+// system_commands.cpp: the commands that draw nothing
+void Debug(CNemBase&);
+void Title(CNemBase&);
+void Memo(CNemBase&);
+void Mode(CNemBase&);
+void Exit(CNemBase&);
+void Pause(CNemBase&);
+void Wait(CNemBase&);
+void BackTitle(CNemBase&);
+void Float(CNemBase&);
+void SaveEnable(CNemBase&);
+void SaveDisable(CNemBase&);
+void LoadEnable(CNemBase&);
+void LoadDisable(CNemBase&);
+void SkipEnable(CNemBase&);
+void SkipDisable(CNemBase&);
+void Max(CNemBase&);
+void Min(CNemBase&);
+void Num(CNemBase&);
+void Str(CNemBase&);
+void Rand(CNemBase&);
+void ClearBacklog(CNemBase&);
+void Readal(CNemBase&);
+// scene_commands.cpp: sprites and transitions
+void Spr(CNemBase&);
+void Ch(CNemBase&);
+void Bg(CNemBase&);
+void Ud(CNemBase&);
+void Chon(CNemBase&);
+void Choff(CNemBase&);
+void Bgon(CNemBase&);
+void Bgoff(CNemBase&);
+void Cgon(CNemBase&);
+void Anmnum(CNemBase&);
+// looks_commands.cpp: screen-wide looks
+void Fill(CNemBase&);
+void Mono(CNemBase&);
+void Raster(CNemBase&);
+void Bmp(CNemBase&);
+void Filter(CNemBase&);
+// button_commands.cpp: script buttons, gauges and the button wait
+void Btn(CNemBase&);
+void Gg(CNemBase&);
+void Btnset(CNemBase&);
+void Btnreset(CNemBase&);
+void Btnon(CNemBase&);
+void Btnoff(CNemBase&);
+void Btnenable(CNemBase&);
+void Btndisable(CNemBase&);
+void Rbtn(CNemBase&);
+void Ggon(CNemBase&);
+void Ggoff(CNemBase&);
+
+}  // namespace nem::commands

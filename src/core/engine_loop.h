@@ -1,0 +1,28 @@
+// What the subsystems ask of the running program while they wait inside a command (raster end,
+// pattern waits, timed waits): the clock, one pass of the message pump, the pointer.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace nem {
+
+class IEngineLoop {
+ public:
+  virtual ~IEngineLoop() = default;
+  // The one millisecond clock of all timing.
+  virtual uint32_t Ticks() = 0;
+  // One message and the pacing sleep; false once the program ends.
+  virtual bool PumpMessage() = 0;
+  // Client coordinates to the 1280 x 720 game picture.
+  virtual void ClientToGame(platform::Point& point) const = 0;
+  // Whether the player presses a mouse button, decide or cancel now (ends a wait early).
+  virtual bool PlayerInterrupts() = 0;
+  // The processor flag the pixel code reads (1 when the vector path may be used).
+  virtual const int& VectorFlag() const = 0;
+  // The content switch (0 or 1): system setting, its menu check mark and the global `Mode01`.
+  virtual void ApplyContentSwitch(int value) = 0;
+};
+
+}  // namespace nem

@@ -1,0 +1,27 @@
+// What the engine asks of the persistence subsystem: the save-slot files and the system,
+// global-variable and read-text files, and the settings the system file holds.
+#pragma once
+
+namespace nem {
+
+// Settings read from the system file (the defaults hold until one is read).
+struct StoredSettings {
+  int display_mode = 0;
+  int auto_pointer = 1;  // automatic pointer movement
+  int content_switch = 0;
+  int window_opacity = 70;  // message window opacity, percent
+};
+
+class IPersistence : public StoredSettings {
+ public:
+  virtual ~IPersistence() = default;
+  virtual void LoadSystemFile() = 0;
+  virtual void SaveSystemFile() = 0;
+  virtual void LoadGlobalFile() = 0;
+  virtual void SaveGlobalFile() = 0;
+  virtual void LoadReadText() = 0;
+  virtual void SaveReadText() = 0;
+  virtual void BuildSlotList() = 0;
+};
+
+}  // namespace nem

@@ -1,0 +1,24 @@
+// What the engine asks of the sound subsystem: the channels (music, ambient, effects, voices).
+#pragma once
+
+#include <cstdint>
+
+namespace nem {
+
+class ISoundSystem {
+ public:
+  virtual ~ISoundSystem() = default;
+  virtual bool Startup() = 0;
+  virtual void Shutdown() = 0;
+  virtual void StopAll() = 0;
+  virtual void StopChannel(int channel) = 0;
+  // The lip-sync level of the voice channel for mouth animations; 0 while nothing speaks.
+  virtual int VoiceLevel() const = 0;
+  // A channel's end notice (window message WM_USER + 1).
+  virtual void OnChannelEnded(int channel) = 0;
+  // Back to the title: music, ambient, voice and the first effect channel stop (names forgotten,
+  // a wait on the effect released), and the movie stops.
+  virtual void StopForTitle() = 0;
+};
+
+}  // namespace nem

@@ -1,0 +1,64 @@
+// What the engine asks of the text subsystem: message windows, the text printer, choices, the
+// backlog, auto mode and skip. The text mode itself lives in EngineFlags.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace nem {
+
+class CBuffer;
+
+class ITextSystem {
+ public:
+  virtual ~ITextSystem() = default;
+
+  virtual bool AnyWindowShown() const = 0;
+  virtual bool AnyWindowHiddenByPlayer() const = 0;
+  virtual void ResetWindows() = 0;        // every window: column/line 0, cursor at margins, closed
+  virtual void ResetCurrentWindow() = 0;  // the current window only (load reset)
+  virtual void ResetPrinterState() = 0;   // quotation depth, auto deadline, character count, voice name
+  virtual void ResetQuotation() = 0;      // quotation depth only (load reset)
+  virtual void BuildFontList() = 0;
+  virtual void StartFontRenderer() = 0;
+  virtual void HoverUpdate() = 0;  // pointer over window buttons and choices
+  virtual void RunPrinter() = 0;   // the text printer (screen effect 75)
+  virtual void OnDecidePress() = 0;
+  virtual bool OnDecideRelease() = 0;
+  virtual bool OnCancel() = 0;
+  virtual bool OnKey(uint32_t action) = 0;
+  virtual void OnWheel(int32_t delta) = 0;
+  virtual void MovePointerToFirstChoice() = 0;
+  // Back to the title: the read-text display flag becomes 1.
+  virtual void ResetForTitle() = 0;
+
+  // The interpreter's calls: the current message window, story text and choices.
+  virtual bool HasCurrentWindow() const = 0;
+  virtual void SelectWindow(int number) = 0;
+  virtual void ShowCurrentWindow() = 0;  // shown first when hidden
+  // A story line for the printer: the text with its escapes, the speaker, double-byte count.
+  virtual void BeginText(const std::string& text, const std::string& speaker, int characters) = 0;
+  virtual void BeginChoice(const std::vector<std::string>& choices) = 0;
+  virtual void AddPendingLineBreak() = 0;  // an empty script line in play mode 2
+  virtual void MarkRead() = 0;             // the read-text mark of the current script position
+  virtual void ClearBacklog() = 0;
+  virtual void HomeCursor() = 0;  // current window: cursor at its margins, column and line 0
+  virtual void ClearPageText() = 0;
+
+  // The composition's calls.
+  virtual bool CurrentWindowOpen() const = 0;
+  // Puts the message-window layer back on the front screen after the back screen was copied there.
+  virtual void RestoreWindowLayer() = 0;
+  // The current window's text drawn again when the window is open (after a cut).
+  virtual void RedrawOpenWindowText() = 0;
+  // Every message window marked closed (state 2) before a transition.
+  virtual void MarkWindowsClosed() = 0;
+  // The prompt animation of the current window, run by the periodic update.
+  virtual void AnimatePrompt() = 0;
+  // A script button's caption at (x, y) on `dst` in the message font: the edge colour eight
+  // times around the position, offset by the edge width, then the text colour.
+  virtual void DrawButtonCaption(CBuffer& dst, int32_t x, int32_t y, const std::string& caption) = 0;
+};
+
+}  // namespace nem
