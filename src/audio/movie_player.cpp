@@ -203,28 +203,45 @@ class MovieDecoder {
   // in some containers land after the target: then it moves further back until the first frame
   // found is not later than the target.
   void SeekTo(int64_t us, CDirectShow& player) {
-    AVStream* vs = format_->streams[video_index_];
     for (int64_t back = 0;; back = back == 0 ? kUsPerSecond / 2 : back * 2) {
       const int64_t from = std::max<int64_t>(us - back, 0);
-      const int64_t ts =
-          av_rescale_q(start_us_ + from, AVRational{1, static_cast<int>(kUsPerSecond)}, vs->time_base);
-      int rc = av_seek_frame(format_, video_index_, ts, AVSEEK_FLAG_BACKWARD);
-      if (rc < 0) rc = av_seek_frame(format_, video_index_, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
-      if (rc < 0 && from == 0) av_seek_frame(format_, -1, 0, AVSEEK_FLAG_BYTE);
-      avcodec_flush_buffers(video_);
-      if (audio_) avcodec_flush_buffers(audio_);
-      if (swr_) swr_init(swr_);
-      for (AVPacket* p : packets_) av_packet_free(&p);
-      packets_.clear();
-      av_frame_unref(pending_);
-      have_pending_ = false;
-      demux_ended_ = video_ended_ = audio_flushed_ = false;
+      MoveTo(from, false);
       // Sound before the target is cut as it is decoded.
       audio_next_us_ = us;
-      if (from == 0) return;
       budget_ = kPacketsPerPass;
       if (!NextVideoFrame(player) || pending_us_ <= us) return;
+      if (from == 0) {
+        // Still too late from the start: back to the first byte of the file, or, where the
+        // container cannot do that, the timestamp seek once more.
+        if (!MoveTo(0, true)) MoveTo(0, false);
+        audio_next_us_ = us;
+        return;
+      }
     }
+  }
+
+  // Positions the demuxer at `us` (or the first byte) and forgets everything decoded.
+  bool MoveTo(int64_t us, bool to_first_byte) {
+    AVStream* vs = format_->streams[video_index_];
+    int rc;
+    if (to_first_byte) {
+      rc = av_seek_frame(format_, -1, 0, AVSEEK_FLAG_BYTE);
+    } else {
+      const int64_t ts =
+          av_rescale_q(start_us_ + us, AVRational{1, static_cast<int>(kUsPerSecond)}, vs->time_base);
+      rc = av_seek_frame(format_, video_index_, ts, AVSEEK_FLAG_BACKWARD);
+      if (rc < 0) rc = av_seek_frame(format_, video_index_, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+    }
+    avcodec_flush_buffers(video_);
+    if (audio_) avcodec_flush_buffers(audio_);
+    if (swr_) swr_init(swr_);
+    for (AVPacket* p : packets_) av_packet_free(&p);
+    packets_.clear();
+    av_frame_unref(pending_);
+    have_pending_ = false;
+    any_frame_ = false;
+    demux_ended_ = video_ended_ = audio_flushed_ = false;
+    return rc >= 0;
   }
 
   // Decodes sound (and queues pictures) until the sound reaches `until_us`.
@@ -335,10 +352,20 @@ class MovieDecoder {
     for (;;) {
       const int rc = avcodec_receive_frame(video_, pending_);
       if (rc == 0) {
-        const int64_t ts = pending_->best_effort_timestamp;
-        pending_us_ = ts != AV_NOPTS_VALUE ? ToUs(ts, format_->streams[video_index_]->time_base) - start_us_
-                                           : last_video_us_ + frame_us_;
-        if (!any_frame_) pending_us_ = std::max<int64_t>(pending_us_, 0);
+        // A frame's own time when its packet had one; else one frame after the one before (the
+        // times FFmpeg guesses from decoding times slip by a frame after a seek in program
+        // streams that give only some packets a time). The first frame without either takes
+        // the guess.
+        const AVRational tb = format_->streams[video_index_]->time_base;
+        if (pending_->pts != AV_NOPTS_VALUE) {
+          pending_us_ = ToUs(pending_->pts, tb) - start_us_;
+        } else if (any_frame_) {
+          pending_us_ = last_video_us_ + frame_us_;
+        } else {
+          const int64_t guess = pending_->best_effort_timestamp;
+          pending_us_ = guess != AV_NOPTS_VALUE ? ToUs(guess, tb) - start_us_ : 0;
+        }
+        pending_us_ = std::max<int64_t>(pending_us_, 0);
         last_video_us_ = pending_us_;
         any_frame_ = true;
         have_pending_ = true;

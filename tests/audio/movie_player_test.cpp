@@ -209,6 +209,35 @@ TEST_F(MoviePlayerTest, SeekShowsTheFrameThere) {
   EXPECT_EQ(player_->Play(), -1);
 }
 
+// Three seconds at 30 frames a second in groups of 15 pictures, with sound: the demuxer's
+// timestamp seeks land late in such files, yet play starts at the first frame and a seek shows
+// the frame at its target.
+TEST_F(MoviePlayerTest, LongerMoviesStartAtTheFirstFrameAndSeekExactly) {
+  test::TestMovieSpec spec = WithTone(440);
+  spec.fps = 30;
+  spec.gop = 15;
+  spec.grain = true;
+  for (int i = 0; i < 90; ++i) spec.colours.push_back(colours_[static_cast<size_t>(i % 10)]);
+  ASSERT_EQ(player_->Open(Movie("long.mpg", spec)), 0);
+  EXPECT_NEAR(player_->DurationMs(), 3000, 40);
+  auto frame_of = [](int64_t ms) { return static_cast<int>(ms * 30 / 1000 % 10); };
+  for (int round = 0; round < 2; ++round) {
+    const uint64_t start = platform_.now();
+    ASSERT_EQ(player_->Play(), 0);
+    for (uint32_t t : {0u, 34u, 500u, 1001u, 2990u}) {
+      SleepUntil(start, t);
+      EXPECT_EQ(FrameAt(10, 10), frame_of(t)) << "at " << t;
+    }
+  }
+  ASSERT_EQ(player_->Pause(), 0);
+  for (int32_t to : {2500, 1234, 567, 0, 2020}) {
+    ASSERT_EQ(player_->Seek(to), 0);
+    platform_.clock().Sleep(1);
+    EXPECT_EQ(FrameAt(10, 10), frame_of(to)) << "seek to " << to;
+    EXPECT_EQ(player_->GetPositionMs(), to);
+  }
+}
+
 // The RMS of one channel and the number of rising zero crossings.
 struct ToneFigures {
   double rms = 0;

@@ -7,6 +7,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -100,12 +101,21 @@ std::string OpenOut(AVFormatContext* fmt, Out& s, AVCodecID id, const TestMovieS
   return av_frame_get_buffer(s.frame, 0) < 0 ? "frame buffer" : "";
 }
 
-void Paint(AVFrame* f, const Rgb& c) {
+void Paint(AVFrame* f, const Rgb& c, bool grain, int64_t n) {
   const double r = c.r, g = c.g, b = c.b;
   const auto y = static_cast<uint8_t>(std::lround(16 + (65.481 * r + 128.553 * g + 24.966 * b) / 255));
   const auto u = static_cast<uint8_t>(std::lround(128 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255));
   const auto v = static_cast<uint8_t>(std::lround(128 + (112.0 * r - 93.786 * g - 18.214 * b) / 255));
-  for (int row = 0; row < f->height; ++row) std::fill_n(f->data[0] + row * f->linesize[0], f->width, y);
+  uint32_t seed = static_cast<uint32_t>(n) * 2654435761u + 1;
+  for (int row = 0; row < f->height; ++row) {
+    uint8_t* line = f->data[0] + row * f->linesize[0];
+    std::fill_n(line, f->width, y);
+    if (!grain) continue;
+    for (int x = 0; x < f->width; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      line[x] = static_cast<uint8_t>(std::clamp(y + static_cast<int>((seed >> 16) % 9) - 4, 16, 235));
+    }
+  }
   for (int row = 0; row < (f->height + 1) / 2; ++row) {
     std::fill_n(f->data[1] + row * f->linesize[1], (f->width + 1) / 2, u);
     std::fill_n(f->data[2] + row * f->linesize[2], (f->width + 1) / 2, v);
@@ -164,7 +174,7 @@ std::string WriteTestMovie(const std::string& path, const TestMovieSpec& spec) {
     Out& s = video_next ? video : audio;
     av_frame_make_writable(s.frame);
     if (video_next) {
-      Paint(s.frame, spec.colours[static_cast<size_t>(video.next)]);
+      Paint(s.frame, spec.colours[static_cast<size_t>(video.next)], spec.grain, video.next);
       s.frame->quality = FF_QP2LAMBDA * 2;
       s.frame->pts = video.next++;
     } else {

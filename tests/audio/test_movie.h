@@ -17,6 +17,9 @@ struct TestMovieSpec {
   int fps = 25;              // a rate MPEG-1 knows
   std::vector<Rgb> colours;  // one a frame
   int gop = 5;
+  // A fine grain over the flat colours (a few steps of brightness), which makes the frames as
+  // large as those of real movies relative to the container's packets.
+  bool grain = false;
   // The sound track: none when tone_hz is 0.
   int tone_hz = 0;
   double tone_amplitude = 0.5;  // of full scale
