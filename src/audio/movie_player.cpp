@@ -198,6 +198,8 @@ class MovieDecoder {
   int64_t duration_us() const { return std::max(duration_us_, ended_us_); }
   AVRational frame_rate() const { return frame_rate_; }
   const CBuffer& picture() const { return picture_; }
+  // A frame came since the last move.
+  bool decoded_any() const { return any_frame_; }
 
   // Moves the file to `us` from the start; the frames from there come next. Timestamp seeks
   // in some containers land after the target: then it moves further back until the first frame
@@ -582,14 +584,17 @@ uint32_t CDirectShow::Pass() {
   bool ended = false, more = false;
   if (decoder_->Advance(position, *this, next_due, ended, more) && sink_)
     sink_->OnMovieFrame(decoder_->picture(), platform::Point{x_, y_});
-  if (more) return 0;
+  // Out of budget: go on after the shortest wait, which lets the other threads (and, headless,
+  // the clock) move.
+  if (more) return 1;
   if (!playing_) return platform::kInfinite;
   if (ended) {
-    if (loop_) {
+    // A movie that gave no frame at all is not started again.
+    if (loop_ && decoder_->decoded_any()) {
       decoder_->SeekTo(0, *this);
       base_us_ = 0;
       start_tick_ = platform_.clock().TimeGetTime();
-      return 0;
+      return Pass();  // the first frame at once (the end is at least a frame away)
     }
     // The end of a movie that does not loop: the player stops and keeps the pause mark, which
     // the movie screen reads as the end.
@@ -694,14 +699,8 @@ int CDirectShow::Resume() {
   if (!paused_) return -1;
   paused_ = false;
   if (!decoder_ || playing_) return 0;
-  if (ended_) {
-    // Resuming at the end plays from the start again.
-    ended_ = false;
-    ClearAudio();
-    decoder_->SeekTo(0, *this);
-    decoder_->Prefill(kAudioAheadUs, *this);
-    base_us_ = 0;
-  }
+  // At the end of the movie this runs on from the end: the next pass finds the end again.
+  ended_ = false;
   start_tick_ = platform_.clock().TimeGetTime();
   playing_ = true;
   {
@@ -719,6 +718,16 @@ void CDirectShow::Halt() {
     run_ = 1;
     ResumeThread();
   }
+}
+
+int CDirectShow::Paused() {
+  Section lock(section());
+  return paused_ ? 1 : 0;
+}
+
+bool CDirectShow::Ended() {
+  Section lock(section());
+  return ended_;
 }
 
 int CDirectShow::Running() {

@@ -94,15 +94,16 @@ class CDirectShow : public CThread {
   int Play();
   // Only while running: sets the pause mark and keeps the position. 0, or -1 when not running.
   int Pause();
-  // Only while the pause mark is set: clears it and runs on from the kept position. 0 or -1.
+  // Only while the pause mark is set: clears it and runs on from the kept position (at the end
+  // of the movie that is the end again). 0 or -1.
   int Resume();
   // Pause, then (when a movie is open) let the frame thread work and wake it.
   void Halt();
   // 1 while the movie plays (open, not paused, not at its end).
   int Running();
-  int Paused() const { return paused_ ? 1 : 0; }
+  int Paused();
   // The end of a movie that does not loop was reached (the player paused itself there).
-  bool Ended() const { return ended_; }
+  bool Ended();
 
   int GetLoop() const { return loop_ ? 1 : 0; }
   // 1 when the flag already had this value, else 0.

@@ -164,6 +164,11 @@ TEST_F(MoviePlayerTest, TheEndPausesOrLoops) {
       EXPECT_EQ(player_->Paused(), 1);
       EXPECT_TRUE(player_->Ended());
       EXPECT_EQ(FrameAt(10, 10), 9);
+      // Resumed at the end, it finds the end again at once.
+      EXPECT_EQ(player_->Resume(), 0);
+      platform_.clock().Sleep(1);
+      EXPECT_TRUE(player_->Ended());
+      EXPECT_EQ(player_->Paused(), 1);
       // Played again from the start.
       const uint64_t again = platform_.now();
       ASSERT_EQ(player_->Play(), 0);
@@ -507,6 +512,45 @@ TEST_F(MoviePlayerTest, CloseStopsAtOnceAndTheThreadSleepsWhenSuspended) {
   SleepUntil(start, 330);
   EXPECT_EQ(FrameAt(10, 10), 6);
   // Destroyed while playing (the fixture's TearDown).
+}
+
+// Two runs of the same movie with the same calls show the same frames at the same times and give
+// the same sound, sample for sample.
+TEST_F(MoviePlayerTest, RunsOnTheVirtualClockRepeatExactly) {
+  test::TestMovieSpec spec = WithTone(330);
+  spec.grain = true;
+  const std::string path = Movie("grain.mpg", spec);
+  auto run = [&] {
+    std::vector<uint32_t> trace;
+    HeadlessPlatform platform;
+    CBuffer screen;
+    EXPECT_EQ(screen.Create(CBuffer::kMemory, 720, 1280, nullptr), CBuffer::kOk);
+    CMovieScreenSink sink(screen, [&](const platform::Rect& r) {
+      uint32_t sum = static_cast<uint32_t>(platform.now());
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) sum = sum * 31 + screen.At(x, y);
+      trace.push_back(sum);
+    });
+    CDirectShow player(platform, &sink, nullptr);
+    EXPECT_EQ(player.Start(), 0);
+    EXPECT_EQ(player.Open(path), 0);
+    player.SetLoop(1);
+    player.Play();
+    std::vector<int16_t> sound(441 * 2);
+    for (int slice = 0; slice < 100; ++slice) {
+      std::fill(sound.begin(), sound.end(), int16_t{0});
+      player.MixAudio(sound.data(), 441);
+      for (int16_t v : sound) trace.push_back(static_cast<uint16_t>(v));
+      if (slice == 30) player.Pause();
+      if (slice == 40) player.Resume();
+      if (slice == 60) player.Seek(123);
+      platform.clock().Sleep(10);
+    }
+    return trace;
+  };
+  const auto first = run();
+  EXPECT_GT(first.size(), 100u * 441 * 2 + 20);
+  EXPECT_EQ(first, run());
 }
 
 // The same player on real threads and the real clock: no hang, no race.
