@@ -167,9 +167,13 @@ class MovieDecoder {
 
     const AVCodec* acodec = nullptr;
     audio_index_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, video_index_, &acodec, 0);
-    std::string audio_call, audio_detail;
+    if (audio_index_ < 0) {
+      audio_call_ = "av_find_best_stream( AVMEDIA_TYPE_AUDIO )";
+      audio_detail_ =
+          audio_index_ == AVERROR_DECODER_NOT_FOUND ? "no decoder for the sound" : "no sound track";
+    }
     if (audio_index_ >= 0 &&
-        OpenCodec(format_->streams[audio_index_], acodec, audio_, audio_call, audio_detail)) {
+        OpenCodec(format_->streams[audio_index_], acodec, audio_, audio_call_, audio_detail_)) {
       has_audio_ = true;
     } else {
       audio_index_ = -1;
@@ -195,6 +199,9 @@ class MovieDecoder {
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
   bool has_audio() const { return has_audio_; }
+  // Why a movie has no sound: the call and FFmpeg's reason.
+  const std::string& audio_call() const { return audio_call_; }
+  const std::string& audio_detail() const { return audio_detail_; }
   int64_t duration_us() const { return std::max(duration_us_, ended_us_); }
   AVRational frame_rate() const { return frame_rate_; }
   const CBuffer& picture() const { return picture_; }
@@ -467,6 +474,7 @@ class MovieDecoder {
   int video_index_ = -1, audio_index_ = -1;
   int32_t width_ = 0, height_ = 0;
   bool has_audio_ = false;
+  std::string audio_call_, audio_detail_;
   AVRational frame_rate_{30, 1};
   int64_t frame_us_ = kUsPerSecond / 30;
   int64_t start_us_ = 0;
@@ -530,7 +538,11 @@ CDirectShow::CDirectShow(platform::Platform& platform, IMovieSink* sink, Message
       platform_(platform),
       sink_(sink),
       message_(std::move(message)),
-      wake_(platform.threads().CreateEvent(false, false)) {}
+      wake_(platform.threads().CreateEvent(false, false)) {
+  // FFmpeg's own notes about damaged files would only repeat on standard error what the warning
+  // box says, or report what the player repairs (a seek landing mid-frame).
+  av_log_set_level(AV_LOG_FATAL);
+}
 
 CDirectShow::~CDirectShow() {
   Stop();
@@ -639,7 +651,7 @@ int CDirectShow::Open(std::string_view path) {
     Report(call, detail);
     return -1;
   }
-  if (!decoder->has_audio()) Report("av_find_best_stream( AVMEDIA_TYPE_AUDIO )", "no sound track");
+  if (!decoder->has_audio()) Report(decoder->audio_call(), decoder->audio_detail());
   Section lock(section());
   width_ = decoder->width();
   height_ = decoder->height();
