@@ -379,17 +379,27 @@ std::string WaveBytes() {
 
 TEST_F(MoviePlayerTest, UnreadableFilesGiveTheMessageAndNoMovie) {
   const std::string good = ReadBytes(Movie("good.mpg"));
+  // An AVI whose picture is in a format no decoder knows (its codec tag made up).
+  test::TestMovieSpec avi_spec = WithTone(440);
+  avi_spec.container = "avi";
+  std::string unknown = ReadBytes(Movie("known.avi", avi_spec));
+  for (size_t at = unknown.find("FMP4"); at != std::string::npos; at = unknown.find("FMP4", at))
+    unknown.replace(at, 4, "QZQZ");
   std::string noise(8192, '\0');
   for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919 + 13) % 251);
   struct Case {
     const char* name;
     std::string bytes;  // none: the file is missing
     bool write;
+    const char* names;  // what the middle line names
   };
   const Case cases[] = {
-      {"missing.mpg", "", false},       {"empty.mpg", "", true},
-      {"noise.mpg", noise, true},       {"header.mpg", good.substr(0, 40), true},
-      {"sound.wav", WaveBytes(), true},
+      {"missing.mpg", "", false, "missing.mpg"},
+      {"empty.mpg", "", true, "avformat_open_input"},
+      {"noise.mpg", noise, true, "avformat_open_input"},
+      {"header.mpg", good.substr(0, 40), true, "avformat_"},
+      {"sound.wav", WaveBytes(), true, "no video stream"},
+      {"unknown.avi", unknown, true, "no decoder for the video"},
   };
   const std::string head = Sjis("ムービーの初期化エラーです。\n");
   const std::string tail = Sjis("\nドライバを最新の物に更新してください。");
@@ -404,6 +414,7 @@ TEST_F(MoviePlayerTest, UnreadableFilesGiveTheMessageAndNoMovie) {
     EXPECT_EQ(messages_[0].text.substr(0, head.size()), head);
     ASSERT_GT(messages_[0].text.size(), head.size() + tail.size());
     EXPECT_EQ(messages_[0].text.substr(messages_[0].text.size() - tail.size()), tail);
+    EXPECT_NE(messages_[0].text.find(c.names), std::string::npos) << messages_[0].text;
     EXPECT_FALSE(player_->opened());
     EXPECT_EQ(player_->Play(), -1);
     EXPECT_EQ(player_->Running(), 0);
