@@ -38,6 +38,7 @@ constexpr int kFramesPerPass = 64;
 // Pictures larger than this are refused (the sizes come from the file).
 constexpr int kMaxSide = 8192;
 constexpr size_t kIoBufferBytes = 64 * 1024;
+constexpr int64_t kMaxFrameGapUs = 5 * kUsPerSecond;
 
 std::string AvError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -375,6 +376,10 @@ class MovieDecoder {
           pending_us_ = guess != AV_NOPTS_VALUE ? ToUs(guess, tb) - start_us_ : 0;
         }
         pending_us_ = std::max<int64_t>(pending_us_, 0);
+        // Times that run backwards or leap ahead (a damaged or spliced file) would freeze the
+        // picture or rush through it: such a frame follows the one before instead.
+        if (any_frame_ && (pending_us_ <= last_video_us_ || pending_us_ > last_video_us_ + kMaxFrameGapUs))
+          pending_us_ = last_video_us_ + frame_us_;
         last_video_us_ = pending_us_;
         any_frame_ = true;
         have_pending_ = true;

@@ -432,7 +432,10 @@ TEST_F(MoviePlayerTest, DamagedMoviesPlayWhatTheyCanAndEnd) {
     scribbled[i] = static_cast<char>(i);
   std::string zeroed = bytes;
   std::fill(zeroed.begin() + static_cast<ptrdiff_t>(zeroed.size() / 4), zeroed.end() - 200, '\0');
+  test::TestMovieSpec leap = spec;
+  leap.leap_at = 5;
   const std::pair<const char*, std::string> cases[] = {
+      {"leap.mpg", ReadBytes(Movie("leap_source.mpg", leap))},
       {"cut.mpg", bytes.substr(0, bytes.size() * 6 / 10)},
       {"scribbled.mpg", scribbled},
       {"zeroed.mpg", zeroed},
@@ -459,7 +462,7 @@ TEST_F(MoviePlayerTest, DamagedMoviesPlayWhatTheyCanAndEnd) {
     player_->Close();
   }
   // Their beginnings are whole, so they all open.
-  EXPECT_EQ(opened.size(), 3u);
+  EXPECT_EQ(opened.size(), 4u);
 }
 
 TEST_F(MoviePlayerTest, AMovieWithoutSoundPlaysSilentlyAfterTheMessage) {

@@ -176,7 +176,8 @@ std::string WriteTestMovie(const std::string& path, const TestMovieSpec& spec) {
     if (video_next) {
       Paint(s.frame, spec.colours[static_cast<size_t>(video.next)], spec.grain, video.next);
       s.frame->quality = FF_QP2LAMBDA * 2;
-      s.frame->pts = video.next++;
+      s.frame->pts = video.next + (spec.leap_at >= 0 && video.next >= spec.leap_at ? 120 * spec.fps : 0);
+      ++video.next;
     } else {
       Tone(s.frame, audio.next, spec);
       s.frame->pts = audio.next;

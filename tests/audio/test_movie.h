@@ -20,6 +20,8 @@ struct TestMovieSpec {
   // A fine grain over the flat colours (a few steps of brightness), which makes the frames as
   // large as those of real movies relative to the container's packets.
   bool grain = false;
+  // From this frame on the pictures' times leap two minutes ahead (a spliced file); -1: never.
+  int leap_at = -1;
   // The sound track: none when tone_hz is 0.
   int tone_hz = 0;
   double tone_amplitude = 0.5;  // of full scale
