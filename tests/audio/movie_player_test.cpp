@@ -22,10 +22,10 @@ struct Message {
   std::string caption, text;
 };
 
-test::TestMovieSpec WithTone(int hz) {
-  test::TestMovieSpec spec;
-  spec.tone_hz = hz;
-  return spec;
+test::TestMovieRecipe WithTone(int hz) {
+  test::TestMovieRecipe recipe;
+  recipe.tone_hz = hz;
+  return recipe;
 }
 
 // A player on the headless platform drawing into a 1280 x 720 screen; the virtual clock moves only
@@ -43,10 +43,10 @@ class MoviePlayerTest : public ::testing::Test {
   void TearDown() override { player_.reset(); }
 
   // The flat colours with a 440 Hz tone, unless the test says otherwise.
-  std::string Movie(const std::string& name, test::TestMovieSpec spec = WithTone(440)) {
-    if (spec.colours.empty()) spec.colours = colours_;
+  std::string Movie(const std::string& name, test::TestMovieRecipe recipe = WithTone(440)) {
+    if (recipe.colours.empty()) recipe.colours = colours_;
     const std::string path = dir_ / name;
-    const std::string error = test::WriteTestMovie(path, spec);
+    const std::string error = test::WriteTestMovie(path, recipe);
     EXPECT_EQ(error, "");
     return path;
   }
@@ -138,7 +138,7 @@ TEST_F(MoviePlayerTest, PauseAndResumeKeepThePosition) {
 
 TEST_F(MoviePlayerTest, TheEndPausesOrLoops) {
   // Without sound the movie ends exactly with its last frame (a sound track may run longer).
-  const std::string path = Movie("flat.mpg", test::TestMovieSpec{});
+  const std::string path = Movie("flat.mpg", test::TestMovieRecipe{});
   for (int loop : {0, 1}) {
     SCOPED_TRACE(loop);
     ASSERT_EQ(player_->Open(path), 0);
@@ -218,12 +218,12 @@ TEST_F(MoviePlayerTest, SeekShowsTheFrameThere) {
 // timestamp seeks land late in such files, yet play starts at the first frame and a seek shows
 // the frame at its target.
 TEST_F(MoviePlayerTest, LongerMoviesStartAtTheFirstFrameAndSeekExactly) {
-  test::TestMovieSpec spec = WithTone(440);
-  spec.fps = 30;
-  spec.gop = 15;
-  spec.grain = true;
-  for (int i = 0; i < 90; ++i) spec.colours.push_back(colours_[static_cast<size_t>(i % 10)]);
-  ASSERT_EQ(player_->Open(Movie("long.mpg", spec)), 0);
+  test::TestMovieRecipe recipe = WithTone(440);
+  recipe.fps = 30;
+  recipe.gop = 15;
+  recipe.grain = true;
+  for (int i = 0; i < 90; ++i) recipe.colours.push_back(colours_[static_cast<size_t>(i % 10)]);
+  ASSERT_EQ(player_->Open(Movie("long.mpg", recipe)), 0);
   EXPECT_NEAR(player_->DurationMs(), 3000, 40);
   auto frame_of = [](int64_t ms) { return static_cast<int>(ms * 30 / 1000 % 10); };
   for (int round = 0; round < 2; ++round) {
@@ -279,10 +279,10 @@ std::vector<Sample> Pull(HeadlessPlatform& platform, CDirectShow& player, int ms
 TEST_F(MoviePlayerTest, SoundIsResampledTo44100) {
   for (int rate : {44100, 48000, 32000}) {
     SCOPED_TRACE(rate);
-    test::TestMovieSpec spec;
-    spec.tone_hz = 1000;
-    spec.sample_rate = rate;
-    ASSERT_EQ(player_->Open(Movie("tone" + std::to_string(rate) + ".mpg", spec)), 0);
+    test::TestMovieRecipe recipe;
+    recipe.tone_hz = 1000;
+    recipe.sample_rate = rate;
+    ASSERT_EQ(player_->Open(Movie("tone" + std::to_string(rate) + ".mpg", recipe)), 0);
     EXPECT_TRUE(player_->has_audio());
     ASSERT_EQ(player_->Play(), 0);
     size_t added = 0;
@@ -299,9 +299,9 @@ TEST_F(MoviePlayerTest, SoundIsResampledTo44100) {
 }
 
 TEST_F(MoviePlayerTest, SoundComesAtTheAttenuationAndAddsToTheMix) {
-  test::TestMovieSpec spec;
-  spec.tone_hz = 500;
-  const std::string path = Movie("tone.mpg", spec);
+  test::TestMovieRecipe recipe;
+  recipe.tone_hz = 500;
+  const std::string path = Movie("tone.mpg", recipe);
   struct Case {
     int attenuation;
     bool music_on;
@@ -380,9 +380,9 @@ std::string WaveBytes() {
 TEST_F(MoviePlayerTest, UnreadableFilesGiveTheMessageAndNoMovie) {
   const std::string good = ReadBytes(Movie("good.mpg"));
   // An AVI whose picture is in a format no decoder knows (its codec tag made up).
-  test::TestMovieSpec avi_spec = WithTone(440);
-  avi_spec.container = "avi";
-  std::string unknown = ReadBytes(Movie("known.avi", avi_spec));
+  test::TestMovieRecipe avi_recipe = WithTone(440);
+  avi_recipe.container = "avi";
+  std::string unknown = ReadBytes(Movie("known.avi", avi_recipe));
   for (size_t at = unknown.find("FMP4"); at != std::string::npos; at = unknown.find("FMP4", at))
     unknown.replace(at, 4, "QZQZ");
   std::string noise(8192, '\0');
@@ -424,15 +424,15 @@ TEST_F(MoviePlayerTest, UnreadableFilesGiveTheMessageAndNoMovie) {
 }
 
 TEST_F(MoviePlayerTest, DamagedMoviesPlayWhatTheyCanAndEnd) {
-  test::TestMovieSpec spec;
-  spec.tone_hz = 700;
-  std::string bytes = ReadBytes(Movie("good.mpg", spec));
+  test::TestMovieRecipe recipe;
+  recipe.tone_hz = 700;
+  std::string bytes = ReadBytes(Movie("good.mpg", recipe));
   std::string scribbled = bytes;
   for (size_t i = scribbled.size() / 3; i < scribbled.size() * 2 / 3; i += 7)
     scribbled[i] = static_cast<char>(i);
   std::string zeroed = bytes;
   std::fill(zeroed.begin() + static_cast<ptrdiff_t>(zeroed.size() / 4), zeroed.end() - 200, '\0');
-  test::TestMovieSpec leap = spec;
+  test::TestMovieRecipe leap = recipe;
   leap.leap_at = 5;
   const std::pair<const char*, std::string> cases[] = {
       {"leap.mpg", ReadBytes(Movie("leap_source.mpg", leap))},
@@ -466,7 +466,7 @@ TEST_F(MoviePlayerTest, DamagedMoviesPlayWhatTheyCanAndEnd) {
 }
 
 TEST_F(MoviePlayerTest, AMovieWithoutSoundPlaysSilentlyAfterTheMessage) {
-  ASSERT_EQ(player_->Open(Movie("silent.mpg", test::TestMovieSpec{})), 0);
+  ASSERT_EQ(player_->Open(Movie("silent.mpg", test::TestMovieRecipe{})), 0);
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].caption, "NEM");
   EXPECT_NE(messages_[0].text.find("AVMEDIA_TYPE_AUDIO"), std::string::npos);
@@ -480,10 +480,10 @@ TEST_F(MoviePlayerTest, AMovieWithoutSoundPlaysSilentlyAfterTheMessage) {
 }
 
 TEST_F(MoviePlayerTest, OtherContainersAndCodecsPlay) {
-  test::TestMovieSpec spec;
-  spec.container = "avi";
-  spec.tone_hz = 440;
-  ASSERT_EQ(player_->Open(Movie("clip.avi", spec)), 0);
+  test::TestMovieRecipe recipe;
+  recipe.container = "avi";
+  recipe.tone_hz = 440;
+  ASSERT_EQ(player_->Open(Movie("clip.avi", recipe)), 0);
   EXPECT_TRUE(player_->has_audio());
   const uint64_t start = platform_.now();
   ASSERT_EQ(player_->Play(), 0);
@@ -531,9 +531,9 @@ TEST_F(MoviePlayerTest, CloseStopsAtOnceAndTheThreadSleepsWhenSuspended) {
 // Two runs of the same movie with the same calls show the same frames at the same times and give
 // the same sound, sample for sample.
 TEST_F(MoviePlayerTest, RunsOnTheVirtualClockRepeatExactly) {
-  test::TestMovieSpec spec = WithTone(330);
-  spec.grain = true;
-  const std::string path = Movie("grain.mpg", spec);
+  test::TestMovieRecipe recipe = WithTone(330);
+  recipe.grain = true;
+  const std::string path = Movie("grain.mpg", recipe);
   auto run = [&] {
     std::vector<uint32_t> trace;
     HeadlessPlatform platform;
@@ -593,11 +593,11 @@ class RealTimePlatform : public HeadlessPlatform {
 
 TEST(MoviePlayerRealTime, PlaysPausesAndClosesOnRealThreads) {
   test::TempDir dir;
-  test::TestMovieSpec spec;
-  spec.colours = test::DistinctColours();
-  spec.tone_hz = 600;
+  test::TestMovieRecipe recipe;
+  recipe.colours = test::DistinctColours();
+  recipe.tone_hz = 600;
   const std::string path = dir / "m.mpg";
-  ASSERT_EQ(test::WriteTestMovie(path, spec), "");
+  ASSERT_EQ(test::WriteTestMovie(path, recipe), "");
   RealTimePlatform platform;
   CBuffer screen;
   ASSERT_EQ(screen.Create(CBuffer::kMemory, 720, 1280, nullptr), CBuffer::kOk);
@@ -621,7 +621,7 @@ TEST(MoviePlayerRealTime, PlaysPausesAndClosesOnRealThreads) {
   for (int i = 0; i < 200 && !player.Ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_TRUE(player.Ended());
   EXPECT_GE(sink.frames(), 5);
-  EXPECT_EQ(test::NearestColour(screen.At(5, 5), spec.colours), 9);
+  EXPECT_EQ(test::NearestColour(screen.At(5, 5), recipe.colours), 9);
   ASSERT_EQ(player.Play(), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(60));
   player.Close();

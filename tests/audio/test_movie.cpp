@@ -58,7 +58,7 @@ std::string Flush(AVFormatContext* fmt, Out& s, AVFrame* frame) {
   return rc == AVERROR(EAGAIN) || rc == AVERROR_EOF ? "" : "receive packet";
 }
 
-std::string OpenOut(AVFormatContext* fmt, Out& s, AVCodecID id, const TestMovieSpec& spec, bool video) {
+std::string OpenOut(AVFormatContext* fmt, Out& s, AVCodecID id, const TestMovieRecipe& recipe, bool video) {
   const AVCodec* codec = avcodec_find_encoder(id);
   if (!codec) return std::string("no encoder ") + avcodec_get_name(id);
   s.stream = avformat_new_stream(fmt, nullptr);
@@ -66,22 +66,22 @@ std::string OpenOut(AVFormatContext* fmt, Out& s, AVCodecID id, const TestMovieS
   s.codec->thread_count = 1;
   s.codec->flags |= AV_CODEC_FLAG_BITEXACT;
   if (video) {
-    s.codec->width = spec.width;
-    s.codec->height = spec.height;
-    s.codec->time_base = {1, spec.fps};
-    s.codec->framerate = {spec.fps, 1};
+    s.codec->width = recipe.width;
+    s.codec->height = recipe.height;
+    s.codec->time_base = {1, recipe.fps};
+    s.codec->framerate = {recipe.fps, 1};
     s.codec->pix_fmt = AV_PIX_FMT_YUV420P;
-    s.codec->gop_size = spec.gop;
+    s.codec->gop_size = recipe.gop;
     s.codec->max_b_frames = 0;
     s.codec->flags |= AV_CODEC_FLAG_QSCALE;
     s.codec->global_quality = FF_QP2LAMBDA * 2;
     s.codec->bit_rate = 4000000;
   } else {
-    s.codec->sample_rate = spec.sample_rate;
+    s.codec->sample_rate = recipe.sample_rate;
     s.codec->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
     av_channel_layout_default(&s.codec->ch_layout, 2);
     s.codec->bit_rate = 192000;
-    s.codec->time_base = {1, spec.sample_rate};
+    s.codec->time_base = {1, recipe.sample_rate};
   }
   if (fmt->oformat->flags & AVFMT_GLOBALHEADER) s.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   if (avcodec_open2(s.codec, codec, nullptr) < 0) return std::string("open ") + codec->name;
@@ -90,12 +90,12 @@ std::string OpenOut(AVFormatContext* fmt, Out& s, AVCodecID id, const TestMovieS
   s.frame = av_frame_alloc();
   if (video) {
     s.frame->format = s.codec->pix_fmt;
-    s.frame->width = spec.width;
-    s.frame->height = spec.height;
+    s.frame->width = recipe.width;
+    s.frame->height = recipe.height;
   } else {
     s.frame->format = s.codec->sample_fmt;
     av_channel_layout_copy(&s.frame->ch_layout, &s.codec->ch_layout);
-    s.frame->sample_rate = spec.sample_rate;
+    s.frame->sample_rate = recipe.sample_rate;
     s.frame->nb_samples = s.codec->frame_size > 0 ? s.codec->frame_size : 1024;
   }
   return av_frame_get_buffer(s.frame, 0) < 0 ? "frame buffer" : "";
@@ -122,10 +122,10 @@ void Paint(AVFrame* f, const Rgb& c, bool grain, int64_t n) {
   }
 }
 
-void Tone(AVFrame* f, int64_t first, const TestMovieSpec& spec) {
+void Tone(AVFrame* f, int64_t first, const TestMovieRecipe& recipe) {
   for (int i = 0; i < f->nb_samples; ++i) {
-    const double t = static_cast<double>(first + i) / spec.sample_rate;
-    const double v = spec.tone_amplitude * std::sin(2 * std::numbers::pi * spec.tone_hz * t);
+    const double t = static_cast<double>(first + i) / recipe.sample_rate;
+    const double v = recipe.tone_amplitude * std::sin(2 * std::numbers::pi * recipe.tone_hz * t);
     for (int c = 0; c < 2; ++c) {
       switch (f->format) {
         case AV_SAMPLE_FMT_S16:
@@ -146,25 +146,25 @@ void Tone(AVFrame* f, int64_t first, const TestMovieSpec& spec) {
 
 }  // namespace
 
-std::string WriteTestMovie(const std::string& path, const TestMovieSpec& spec) {
+std::string WriteTestMovie(const std::string& path, const TestMovieRecipe& recipe) {
   // The encoders' notes and the decoders' complaints about the damaged files are expected.
   av_log_set_level(AV_LOG_FATAL);
   AVFormatContext* fmt = nullptr;
-  if (avformat_alloc_output_context2(&fmt, nullptr, spec.container.c_str(), path.c_str()) < 0)
+  if (avformat_alloc_output_context2(&fmt, nullptr, recipe.container.c_str(), path.c_str()) < 0)
     return "output";
   fmt->flags |= AVFMT_FLAG_BITEXACT;
   // Small program-stream packets, so each of the tiny frames starts a packet with its own time.
-  if (spec.container == "mpeg") fmt->packet_size = 256;
-  const bool avi = spec.container == "avi";
+  if (recipe.container == "mpeg") fmt->packet_size = 256;
+  const bool avi = recipe.container == "avi";
   Out video, audio;
-  std::string error = OpenOut(fmt, video, avi ? AV_CODEC_ID_MPEG4 : AV_CODEC_ID_MPEG1VIDEO, spec, true);
-  const bool sound = spec.tone_hz > 0;
+  std::string error = OpenOut(fmt, video, avi ? AV_CODEC_ID_MPEG4 : AV_CODEC_ID_MPEG1VIDEO, recipe, true);
+  const bool sound = recipe.tone_hz > 0;
   if (error.empty() && sound)
-    error = OpenOut(fmt, audio, avi ? AV_CODEC_ID_PCM_S16LE : AV_CODEC_ID_MP2, spec, false);
+    error = OpenOut(fmt, audio, avi ? AV_CODEC_ID_PCM_S16LE : AV_CODEC_ID_MP2, recipe, false);
   if (error.empty() && avio_open(&fmt->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) error = "create " + path;
   if (error.empty() && avformat_write_header(fmt, nullptr) < 0) error = "header";
-  const int64_t frames = static_cast<int64_t>(spec.colours.size());
-  const int64_t samples = sound ? frames * spec.sample_rate / spec.fps : 0;
+  const int64_t frames = static_cast<int64_t>(recipe.colours.size());
+  const int64_t samples = sound ? frames * recipe.sample_rate / recipe.fps : 0;
   while (error.empty()) {
     const bool video_done = video.next >= frames, audio_done = !sound || audio.next >= samples;
     if (video_done && audio_done) break;
@@ -174,12 +174,13 @@ std::string WriteTestMovie(const std::string& path, const TestMovieSpec& spec) {
     Out& s = video_next ? video : audio;
     av_frame_make_writable(s.frame);
     if (video_next) {
-      Paint(s.frame, spec.colours[static_cast<size_t>(video.next)], spec.grain, video.next);
+      Paint(s.frame, recipe.colours[static_cast<size_t>(video.next)], recipe.grain, video.next);
       s.frame->quality = FF_QP2LAMBDA * 2;
-      s.frame->pts = video.next + (spec.leap_at >= 0 && video.next >= spec.leap_at ? 120 * spec.fps : 0);
+      s.frame->pts =
+          video.next + (recipe.leap_at >= 0 && video.next >= recipe.leap_at ? 120 * recipe.fps : 0);
       ++video.next;
     } else {
-      Tone(s.frame, audio.next, spec);
+      Tone(s.frame, audio.next, recipe);
       s.frame->pts = audio.next;
       audio.next += s.frame->nb_samples;
     }

@@ -12,7 +12,7 @@ struct Rgb {
   int r = 0, g = 0, b = 0;
 };
 
-struct TestMovieSpec {
+struct TestMovieRecipe {
   int width = 64, height = 36;
   int fps = 25;              // a rate MPEG-1 knows
   std::vector<Rgb> colours;  // one a frame
@@ -32,7 +32,7 @@ struct TestMovieSpec {
 // Ten colours far apart.
 std::vector<Rgb> DistinctColours();
 // Writes the movie; empty on success, else what failed.
-std::string WriteTestMovie(const std::string& path, const TestMovieSpec& spec);
+std::string WriteTestMovie(const std::string& path, const TestMovieRecipe& recipe);
 // The index of the colour of `colours` nearest to the BGRA pixel.
 int NearestColour(uint32_t bgra, const std::vector<Rgb>& colours);
 
