@@ -170,7 +170,11 @@ struct SaveSnapshot {
   // ---- sections -------------------------------------------------------------------------------
   std::vector<SavedCall> call_stack;  // outermost first
   // The script variables and the named constants: records of type '%', '!', '$' and '*'
-  // (containers, whose elements are named "que", "stack" or "pool" after their kind).
+  // (containers, whose elements are named "que", "stack" or "pool" after their kind). The file
+  // gives no element count: the reader takes the entries after a container as its elements
+  // while they carry one of those names (all the same one) and a value type, so a container
+  // saved empty reads back empty. A plain variable named exactly "que", "stack" or "pool" right
+  // after a container of that kind (or after an empty one) cannot be told from an element.
   VarTable variables;
   VarTable constants;
   std::vector<SavedChoice> choices;
