@@ -41,36 +41,36 @@ std::vector<uint8_t> EncodeGlobalFile(const VarTable& globals) {
   return std::move(out.bytes());
 }
 
-std::expected<VarTable, std::string> DecodeGlobalFile(std::span<const uint8_t> bytes) {
+Result<VarTable> DecodeGlobalFile(std::span<const uint8_t> bytes) {
   VarTable globals;
   WordReader in(bytes);
   const uint8_t stored_end = static_cast<uint8_t>(0 - kGlobalNameShift);
   while (!in.AtTag("RF")) {
-    if (in.remaining() == 0) return std::unexpected("global.dat ends without its end mark");
+    if (in.remaining() == 0) return Fail("global.dat ends without its end mark");
     std::span<const uint8_t> rest = in.rest();
     size_t length = 0;
     while (length < rest.size() && rest[length] != stored_end) {
-      if (length >= kMaxRecordName) return std::unexpected("global.dat holds a name that is too long");
+      if (length >= kMaxRecordName) return Fail("global.dat holds a name that is too long");
       ++length;
     }
-    if (length >= rest.size()) return std::unexpected("global.dat ends inside a name");
-    if (length == 0) return std::unexpected("global.dat holds an empty name");
+    if (length >= rest.size()) return Fail("global.dat ends inside a name");
+    if (length == 0) return Fail("global.dat holds an empty name");
     std::string name(length, '\0');
     for (size_t i = 0; i < length; ++i)
       name[i] = static_cast<char>(static_cast<uint8_t>(rest[i] + kGlobalNameShift));
     in.Skip(NameWords(length) * 4);
     auto type = in.Word();
     if (!type || (*type != '%' && *type != '!' && *type != '$')) {
-      return std::unexpected("global.dat holds a variable of unknown type");
+      return Fail("global.dat holds a variable of unknown type");
     }
     VarRecord& record = globals.Add(static_cast<char>(*type), name);
     if (*type == '$') {
       auto text = in.String(kMaxText);
-      if (!text) return std::unexpected("global.dat ends inside a text");
+      if (!text) return Fail("global.dat ends inside a text");
       record.s = std::move(*text);
     } else {
       auto value = in.Word();
-      if (!value) return std::unexpected("global.dat ends inside a value");
+      if (!value) return Fail("global.dat ends inside a value");
       if (*type == '%')
         record.i = *value;
       else
@@ -111,17 +111,17 @@ std::vector<uint8_t> ReadMarks::Encode() const {
   return std::move(out.bytes());
 }
 
-std::expected<ReadMarks, std::string> ReadMarks::Decode(std::span<const uint8_t> bytes) {
+Result<ReadMarks> ReadMarks::Decode(std::span<const uint8_t> bytes) {
   ReadMarks marks;
   WordReader in(bytes);
   for (;;) {
-    if (in.remaining() < 4) return std::unexpected("readal.dat ends without its end mark");
+    if (in.remaining() < 4) return Fail("readal.dat ends without its end mark");
     if (in.rest()[0] == 0 && in.rest()[1] == 0 && in.rest()[2] == 0 && in.rest()[3] == 0) break;
     auto key = in.String(3 * kMaxRecordName + 2);
     auto type = in.Word();
     auto line = in.Word();
-    if (!key || !type || !line) return std::unexpected("readal.dat ends inside an entry");
-    if (*type != '%') return std::unexpected("readal.dat holds an entry of unknown type");
+    if (!key || !type || !line) return Fail("readal.dat ends inside an entry");
+    if (*type != '%') return Fail("readal.dat holds an entry of unknown type");
     marks.Mark(*key, *line);
   }
   return marks;

@@ -3,13 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/result.h"
 #include "script/var_table.h"
 
 namespace nem {
@@ -20,7 +20,7 @@ inline constexpr uint8_t kGlobalNameShift = 0x4E;
 
 std::vector<uint8_t> EncodeGlobalFile(const VarTable& globals);
 // The records of integer, real and text type; anything damaged or foreign is refused whole.
-std::expected<VarTable, std::string> DecodeGlobalFile(std::span<const uint8_t> bytes);
+Result<VarTable> DecodeGlobalFile(std::span<const uint8_t> bytes);
 
 // The read-text marks: per script position key ("%s,%s,%s" of the three position names) the
 // highest line number reached. Keys keep the order in which they were first marked.
@@ -36,7 +36,7 @@ class ReadMarks {
   size_t size() const { return keys_.size(); }
 
   std::vector<uint8_t> Encode() const;
-  static std::expected<ReadMarks, std::string> Decode(std::span<const uint8_t> bytes);
+  static Result<ReadMarks> Decode(std::span<const uint8_t> bytes);
 
  private:
   struct Entry {

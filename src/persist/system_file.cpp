@@ -62,9 +62,9 @@ std::vector<uint8_t> EncodeSystemFile(const SystemData& input) {
   return std::move(out.bytes());
 }
 
-std::expected<SystemData, std::string> DecodeSystemFile(std::span<const uint8_t> bytes) {
+Result<SystemData> DecodeSystemFile(std::span<const uint8_t> bytes) {
   if (bytes.size() != kSystemFileSize) {
-    return std::unexpected("system.dat has " + std::to_string(bytes.size()) + " bytes instead of 1292");
+    return Fail("system.dat has " + std::to_string(bytes.size()) + " bytes instead of 1292");
   }
   SystemData data;
   WordReader in(bytes);
@@ -72,7 +72,7 @@ std::expected<SystemData, std::string> DecodeSystemFile(std::span<const uint8_t>
   data.antialias = *in.Word() != 0 ? 1 : 0;
   data.settings[Settings::kSkipReadOnly] = *in.Word();
   auto face = in.String(31);
-  if (!face) return std::unexpected("system.dat: the font name does not end within its field");
+  if (!face) return Fail("system.dat: the font name does not end within its field");
   data.settings.face = *face;
   // The rest always fits: at most 11 + 8 + 13 + 256 words of the 323.
   for (int index : kAfterFace) *Field(data, index) = *in.Word();

@@ -3,12 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "persist/settings.h"
+#include "platform/result.h"
 
 namespace nem {
 
@@ -26,6 +26,6 @@ struct SystemData {
 std::vector<uint8_t> EncodeSystemFile(const SystemData& data);
 // Refuses a file of another size or whose face name does not end within its field; values out
 // of range are brought into range (Settings::Clamp).
-std::expected<SystemData, std::string> DecodeSystemFile(std::span<const uint8_t> bytes);
+Result<SystemData> DecodeSystemFile(std::span<const uint8_t> bytes);
 
 }  // namespace nem

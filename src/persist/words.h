@@ -1,6 +1,8 @@
 // Little-endian words and word-padded strings, the units of the saved-data files.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -23,12 +25,19 @@ class WordWriter {
     while (bytes_.size() % 4) bytes_.push_back(0);
   }
   void Raw(std::span<const uint8_t> raw) { bytes_.insert(bytes_.end(), raw.begin(), raw.end()); }
-  void Tag(const char (&tag)[3]) {
-    bytes_.push_back(static_cast<uint8_t>(tag[0]));
-    bytes_.push_back(static_cast<uint8_t>(tag[1]));
-    bytes_.push_back(0);
-    bytes_.push_back(0);
+  // A fixed field of `width` bytes (a multiple of 4): the text cut to width - 1 bytes, then
+  // zeros, so the text always ends within the field.
+  void Field(std::string_view text, size_t width) {
+    const size_t length = std::min(text.size(), width - 1);
+    bytes_.insert(bytes_.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
+    bytes_.insert(bytes_.end(), width - length, 0);
   }
+  // A tag of two or three ASCII letters in one word, the rest zero.
+  template <size_t N>
+  requires(N >= 3 && N <= 4) void Tag(const char (&tag)[N]) {
+    for (size_t i = 0; i < 4; ++i) bytes_.push_back(i + 1 < N ? static_cast<uint8_t>(tag[i]) : 0);
+  }
+  void Reserve(size_t bytes) { bytes_.reserve(bytes); }
   size_t size() const { return bytes_.size(); }
   std::vector<uint8_t>& bytes() { return bytes_; }
 
@@ -63,9 +72,24 @@ class WordReader {
     pos_ += words * 4;
     return text;
   }
-  bool AtTag(const char (&tag)[3]) const {
-    return bytes_.size() - pos_ >= 4 && bytes_[pos_] == static_cast<uint8_t>(tag[0]) &&
-           bytes_[pos_ + 1] == static_cast<uint8_t>(tag[1]) && bytes_[pos_ + 2] == 0 && bytes_[pos_ + 3] == 0;
+  // A fixed field of `width` bytes whose text ends with a zero inside it (nullopt when the data
+  // ends first or the field holds no zero). The bytes after the zero are not looked at.
+  std::optional<std::string> Field(size_t width) {
+    if (bytes_.size() - pos_ < width) return std::nullopt;
+    const uint8_t* start = bytes_.data() + pos_;
+    size_t length = 0;
+    while (length < width && start[length] != 0) ++length;
+    if (length == width) return std::nullopt;
+    pos_ += width;
+    return std::string(reinterpret_cast<const char*>(start), length);
+  }
+  template <size_t N>
+  requires(N >= 3 && N <= 4) bool AtTag(const char (&tag)[N]) const {
+    if (bytes_.size() - pos_ < 4) return false;
+    for (size_t i = 0; i < 4; ++i) {
+      if (bytes_[pos_ + i] != (i + 1 < N ? static_cast<uint8_t>(tag[i]) : 0)) return false;
+    }
+    return true;
   }
   void Skip(size_t bytes) { pos_ = bytes > bytes_.size() - pos_ ? bytes_.size() : pos_ + bytes; }
   size_t position() const { return pos_; }
