@@ -323,12 +323,17 @@ void Backlog::Draw(const CBuffer& clean, CBuffer& dst, const MessageLook& look, 
   const int32_t x1 = std::min(dst.width(), w.x + w.area[0] + w.area[2]);
   const int32_t y1 = std::min(dst.height(), w.y + w.area[1] + w.area[3]);
   if (x0 < x1 && y0 < y1 && w.tint_percent != 0) {
-    int32_t lower[3];  // blue, green, red
-    for (int c = 0; c < 3; ++c) lower[c] = (255 - w.tint[2 - c]) * w.tint_percent / 100;
+    uint8_t table[3][256];  // blue, green, red
+    for (int c = 0; c < 3; ++c) {
+      const int32_t lower = (255 - w.tint[2 - c]) * w.tint_percent / 100;
+      for (int32_t v = 0; v < 256; ++v) table[c][v] = static_cast<uint8_t>(std::clamp(v - lower, 0, 255));
+    }
     for (int32_t y = y0; y < y1; ++y) {
       uint8_t* p = dst.Row(y) + static_cast<ptrdiff_t>(x0) * 4;
       for (int32_t x = x0; x < x1; ++x, p += 4) {
-        for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(std::clamp(p[c] - lower[c], 0, 255));
+        p[0] = table[0][p[0]];
+        p[1] = table[1][p[1]];
+        p[2] = table[2][p[2]];
       }
     }
   }
