@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/sjis.h"
+#include "text/choices.h"
 #include "text/font_fixture.h"
 
 namespace nem {
@@ -240,6 +241,64 @@ TEST_F(BacklogTest, WblSubCommandsAndBadValues) {
   Layout();
   backlog.AddPage("x", std::string(40, 'v'));
   EXPECT_EQ(backlog.entry(1).voice.size(), 31u);
+}
+
+}  // namespace
+}  // namespace nem
+
+namespace nem {
+namespace {
+
+// Entries and choices of random bytes (cut characters, stray escapes, unclosed names) are laid
+// out and drawn without reading outside their text or the screen.
+using FlowFontTest = test::FontTest;
+
+TEST_F(FlowFontTest, RandomTextsAreDrawnSafely) {
+  SelectMessageFont(font(), Sjis("ＭＳ ゴシック"), 16);
+  test::RecordingDialogs dialogs;
+  Backlog backlog(dialogs, {}, {});
+  const std::vector<WndArg> layout{8, 8, 2, 0, 0, 12};
+  backlog.Wbl(1, std::vector<WndArg>{200, 120}, 16);
+  backlog.Wbl(4, layout, 16);
+  MessageLook look;
+  look.font = &font();
+  look.size = font().size();
+  look.cell_width = font().cell_width();
+  look.edge_width = 1;
+  uint32_t seed = 12345;
+  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  const char specials[] = {'@', '\\', '[', ']', '\n', 'f', 'n', 'C', '\x81', '\xE0', '\xFF'};
+  for (int i = 0; i < 200; ++i) {
+    std::string text;
+    const uint32_t n = next() % 40;
+    for (uint32_t k = 0; k < n; ++k) {
+      text += next() % 3 == 0 ? specials[next() % sizeof specials] : static_cast<char>(next() & 0xFF);
+    }
+    backlog.AddPage(text, i % 2 ? "v" : "");
+  }
+  CBuffer clean, screen;
+  clean.Create(CBuffer::kMemory, 130, 210, nullptr);
+  screen.Create(CBuffer::kMemory, 130, 210, nullptr);
+  ASSERT_EQ(backlog.OnWheel(1, {true, 16}).outcome, Backlog::Outcome::kOpened);
+  for (int step = 0; step < 400 && backlog.is_open(); ++step) {
+    backlog.Draw(clean, screen, look, static_cast<int32_t>(next() % 210), static_cast<int32_t>(next() % 130));
+    backlog.OnWheel(1, {true, Backlog::kWaitState});
+  }
+  EXPECT_TRUE(backlog.is_open());
+
+  MessageWindow window;
+  window.chars_per_line = 5;
+  window.state = MessageWindow::kOpen;
+  ChoiceTable table(dialogs, {});
+  std::vector<std::string> texts;
+  for (int i = 0; i < 15; ++i) {
+    std::string t;
+    for (uint32_t k = next() % 30; k > 0; --k) t += static_cast<char>(next() & 0xFF);
+    texts.push_back(t);
+  }
+  table.Start(&window, texts, look);
+  table.DrawAll(screen, window, look);
+  EXPECT_EQ(table.count(), 15);
 }
 
 }  // namespace
