@@ -335,14 +335,7 @@ TextPrinter::Element TextPrinter::ProcessElement(MessageWindow& w, uint32_t now_
     }
     if (upper == 'N') {
       state_.read = static_cast<uint32_t>(at + 2);
-      w.cursor_x = w.left_margin;
-      w.column = 0;
-      w.line = static_cast<uint8_t>(w.line + 1);
-      w.cursor_y = static_cast<int16_t>(w.cursor_y + w.line_spacing + font_.size());
-      if (w.line >= w.lines_per_window) {
-        w.line = 0;
-        w.cursor_y = w.top_margin;
-      }
+      NextLine(w);
       shown_.push_back('\n');
       return Element::kContinue;
     }
