@@ -418,7 +418,7 @@ TextPrinter::Element TextPrinter::ProcessElement(MessageWindow& w, uint32_t now_
 }
 
 std::optional<TextStop> TextPrinter::Step(uint32_t now_ms) {
-  if (!state_.active) return std::nullopt;
+  if (!state_.active || state_.wait == kWaitPause || state_.wait == kWaitPage) return std::nullopt;
   MessageWindow* w = windows_.current();
   std::optional<TextStop> stop;
   if (!w) {

@@ -374,5 +374,35 @@ TEST_F(PrinterTest, RedrawingThePageGivesThePictureItHad) {
   EXPECT_EQ(windows.at(0).line, cursor.line);
 }
 
+TEST_F(PrinterTest, ThePageGoesOnFromItsSavedState) {
+  // Straight through: the pause prompt, a click, the rest of the page.
+  printer->settings().text_speed = 2;
+  const std::string text = Sjis("はじめの文。") + "@P" + Sjis("つづきの文。") + "@F";
+  printer->BeginLine(text, "", 0);
+  uint32_t t = 0;
+  ASSERT_EQ(RunUntilStop(t)->prompt, PromptKind::kPause);
+  const PrinterState saved = printer->state();
+  EXPECT_EQ(printer->Step(t + 100), std::nullopt) << "no printing while the prompt waits";
+  printer->DecideRelease(false);
+  ASSERT_EQ(RunUntilStop(t)->prompt, PromptKind::kPage);
+  const std::vector<uint32_t> straight(front.pixels(),
+                                       front.pixels() + static_cast<size_t>(front.stride()) * kHeight);
+
+  // Loaded at the pause prompt into a fresh screen: the page redrawn from the log, then a click.
+  std::copy(clean.pixels(), clean.pixels() + straight.size(), front.pixels());
+  windows.at(0).HomeCursor();
+  TextPrinter loaded(font(), windows, front, clean, dialogs_, *host);
+  loaded.settings() = printer->settings();
+  loaded.state() = saved;
+  loaded.RedrawPage(std::nullopt, true);
+  EXPECT_EQ(loaded.DecideRelease(false), TextPrinter::Decided::kPauseEnded);
+  std::optional<TextStop> stop;
+  for (int i = 0; i < 100 && !stop; ++i) stop = loaded.Step(t += 16);
+  ASSERT_TRUE(stop.has_value());
+  EXPECT_EQ(stop->text, Sjis("はじめの文。つづきの文。"));
+  EXPECT_EQ(loaded.state().log, Sjis("はじめの文。つづきの文。"));
+  EXPECT_TRUE(std::equal(straight.begin(), straight.end(), front.pixels()));
+}
+
 }  // namespace
 }  // namespace nem
