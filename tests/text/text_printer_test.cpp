@@ -298,6 +298,33 @@ TEST_F(PrinterTest, BadInputShowsAMessageAndGoesOn) {
   }
 }
 
+TEST_F(PrinterTest, RandomBytesAlwaysFinishTheLine) {
+  // Pages of bytes that the printer treats specially, mixed with text, at every speed and skip
+  // mode: each line ends within its length in steps and never reads past its end.
+  const std::string alphabet = std::string("@\\[]CcNnPpFfi0 9Za\x81\x82\xE0\xEF\xFF\x7F", 26) + '\0';
+  uint32_t seed = 12345;
+  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  host->cv = "cv/";
+  for (int round = 0; round < 300; ++round) {
+    std::string page;
+    const size_t length = next() % 60;
+    for (size_t i = 0; i < length; ++i)
+      page.push_back(next() % 3 ? alphabet[next() % alphabet.size()] : Sjis("あ")[i % 2]);
+    printer->ClearPage();
+    printer->settings().text_speed = static_cast<int32_t>(next() % 5);
+    constexpr int32_t kModes[] = {1, 2, 4, 8};
+    printer->state().text_mode = kModes[next() % 4];
+    printer->BeginLine(page, "", 0);
+    uint32_t t = 0;
+    for (size_t step = 0; step < 4 * page.size() + 8 && printer->active(); ++step) {
+      printer->Step(t += 100);
+      ASSERT_LE(printer->state().read, printer->state().page.size());
+      if (printer->prompt() == PromptKind::kPause) printer->DecideRelease(false);
+    }
+    EXPECT_FALSE(printer->active()) << "round " << round;
+  }
+}
+
 TEST_F(PrinterTest, ACellThatReachesTheRightEdgeIsSkippedAndTheNextAdvances) {
   // The game screen's 1280 pixels: a cell reaching x = 1280 is not drawn.
   CBuffer wide_clean, wide;
