@@ -301,7 +301,7 @@ TEST_F(PrinterTest, BadInputShowsAMessageAndGoesOn) {
 TEST_F(PrinterTest, RandomBytesAlwaysFinishTheLine) {
   // Pages of bytes that the printer treats specially, mixed with text, at every speed and skip
   // mode: each line ends within its length in steps and never reads past its end.
-  const std::string alphabet = std::string("@\\[]CcNnPpFfi0 9Za\x81\x82\xE0\xEF\xFF\x7F", 26) + '\0';
+  const std::string alphabet = std::string("@\\[]CcNnPpFfi0 9Za\x81\x82\xE0\xEF\xFF\x7F") + std::string(1, 0);
   uint32_t seed = 12345;
   auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
   host->cv = "cv/";
