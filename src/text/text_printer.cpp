@@ -429,7 +429,7 @@ std::optional<TextStop> TextPrinter::Step(uint32_t now_ms) {
   }
   if (w->state == MessageWindow::kHidden) {
     w->state = MessageWindow::kOpen;
-    host_.RecomposeWindow(*w);
+    RedrawPage(std::nullopt, false);
     MarkWindow(*w);
   }
   if (state_.text_mode == 1) {
@@ -519,12 +519,12 @@ void TextPrinter::RemovePrompt() {
 TextPrinter::Decided TextPrinter::DecideRelease(bool automatic) {
   if (!automatic && windows_.ShowOnDecide()) {
     for (size_t i = 0; i < windows_.size(); ++i) {
-      if (windows_.at(i).state == MessageWindow::kOpen) {
-        host_.RecomposeWindow(windows_.at(i));
-        const MessageWindow& w = windows_.at(i);
-        host_.Present({w.x, w.y, w.x + w.width, w.y + w.height});
-      }
+      const MessageWindow& w = windows_.at(i);
+      if (w.state != MessageWindow::kOpen || static_cast<int32_t>(i) == windows_.current_index()) continue;
+      host_.RecomposeWindow(w);
+      host_.Present({w.x, w.y, w.x + w.width, w.y + w.height});
     }
+    RedrawPage(std::nullopt, true);  // the current window with its text
     return Decided::kShownWindows;
   }
   const uint32_t wait = state_.wait;
@@ -583,7 +583,7 @@ void TextPrinter::RedrawPage(std::optional<std::string_view> text, bool present)
   w->HomeCursor();
   host_.RecomposeWindow(*w);
   const PrinterState saved = state_;
-  state_.page.assign(text ? *text : std::string_view(saved.log));
+  state_.page = text ? std::string(*text) : PageSoFar();
   state_.read = 0;
   shown_.clear();
   replay_ = true;
@@ -601,6 +601,15 @@ void TextPrinter::RedrawPage(std::optional<std::string_view> text, bool present)
     PresentMarked();
   }
   marked_ = {};
+  prompt_frame_ = -1;  // a waiting prompt is drawn again at its next step
+}
+
+std::string TextPrinter::PageSoFar() const {
+  std::string text = state_.log;
+  if (state_.active && state_.log_start <= state_.read && state_.read <= state_.page.size()) {
+    text.append(state_.page, state_.log_start, state_.read - state_.log_start);
+  }
+  return text;
 }
 
 }  // namespace nem

@@ -173,8 +173,10 @@ class TextPrinter {
   // and the name buffer emptied, the page rewound, wait state 0.
   void ClearPage();
   // The page drawn again into the current window with the same layout (after loading, a system
-  // screen or the window toggle): `text`, or the text log when none is given.
+  // screen or the window toggle): `text`, or when none is given what the page shows so far (the
+  // text log and the part of the line printed since).
   void RedrawPage(std::optional<std::string_view> text, bool present);
+  std::string PageSoFar() const;
 
  private:
   enum class Element : uint8_t { kContinue, kDrew, kStop, kEndStep };

@@ -215,13 +215,31 @@ TEST_F(PrinterTest, AClickWithEveryWindowHiddenOnlyShowsThem) {
   windows.at(0).state = MessageWindow::kOpen;
   printer->BeginLine(Sjis("あ") + "@P" + Sjis("い"), "", t);
   ASSERT_TRUE(RunUntilStop(t).has_value());
+  // Hidden: the engine shows the screen without the window.
   windows.at(0).state = MessageWindow::kHidden;
+  const std::vector<uint32_t> shown(front.pixels(),
+                                    front.pixels() + static_cast<size_t>(front.stride()) * kHeight);
+  std::copy(clean.pixels(), clean.pixels() + shown.size(), front.pixels());
   const uint32_t read = printer->state().read;
   EXPECT_EQ(printer->DecideRelease(false), TextPrinter::Decided::kShownWindows);
+  EXPECT_TRUE(std::equal(shown.begin(), shown.end(), front.pixels())) << "the window and its text are back";
   EXPECT_EQ(windows.at(0).state, MessageWindow::kOpen);
   EXPECT_EQ(host->waits.back(), TextPrinter::kWaitPause);
   EXPECT_EQ(printer->state().read, read);
   EXPECT_EQ(printer->DecideRelease(false), TextPrinter::Decided::kPauseEnded);
+
+  // Hidden while typing: the next step shows the window with what was typed, and goes on.
+  printer->ClearPage();
+  printer->settings().text_speed = 0;
+  printer->BeginLine(Sjis("あいう"), "", 0);
+  printer->Step(100);
+  windows.at(0).state = MessageWindow::kHidden;
+  std::copy(clean.pixels(), clean.pixels() + shown.size(), front.pixels());
+  printer->Step(200);
+  EXPECT_EQ(windows.at(0).state, MessageWindow::kOpen);
+  EXPECT_TRUE(CellDrawn(front, clean, windows.at(0), font(), 0, 0));
+  EXPECT_TRUE(CellDrawn(front, clean, windows.at(0), font(), 0, 1));
+  EXPECT_EQ(windows.at(0).column, 2);
 }
 
 TEST_F(PrinterTest, SkippingRunsThroughPromptsAndStopsAtUnreadText) {
