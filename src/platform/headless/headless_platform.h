@@ -36,8 +36,10 @@ struct HeadlessOptions {
   uint32_t overrun_grace_ms = 2000;
   std::vector<Shot> shots;
   // Log destination: a file path, "-" for standard output, empty for memory only. The records
-  // are always also kept in memory.
+  // are also kept in memory unless `keep_records` is off; then they are only counted (a fuzzer
+  // runs millions of inputs on one platform).
   std::string log_path;
+  bool keep_records = true;
 };
 
 class HeadlessPlatform : public Platform {
@@ -67,6 +69,10 @@ class HeadlessPlatform : public Platform {
   uint64_t now() const;
   // The log records written so far, one JSON object a line (without the line break).
   std::vector<std::string> records() const;
+  // The number of records written so far, also when they are not kept.
+  size_t record_count() const;
+  // The number of message boxes shown so far.
+  size_t box_count() const;
   // The 1280 x 720 picture presented last (BGRA, one uint32 a pixel).
   std::vector<uint32_t> picture() const;
   // Problems met while writing outputs (a shot that could not be written ...).
