@@ -162,21 +162,31 @@ void ResourceLookup(const fs::path& out, const std::vector<std::pair<std::string
 }
 
 void PictureLoader(const fs::path& out, const std::vector<std::pair<std::string, Bytes>>& pictures) {
-  // Places (bits 0-2) and purposes (bits 3-4) as the target reads them.
+  // Mode byte: place (bits 0-2), expand 8-bit (3), colour filter (4), second load (5); then the
+  // purpose byte (0, 1, 2: ordinary, sprite, button).
   for (const auto& [name, file] : pictures) {
-    for (int place : {0, 1, 3, 4, 5, 6, 7}) {
-      const int purpose = name == "msk" || name == "k8" ? 3 : place % 3;
-      const uint8_t mode = static_cast<uint8_t>(place | purpose << 3 | (place & 1) << 5 | (place == 1) << 6 |
-                                                (place == 4) << 7);
+    for (int place = 0; place < 8; ++place) {
+      const uint8_t purpose = static_cast<uint8_t>(place % 3);
+      const uint8_t mode =
+          static_cast<uint8_t>(place | (place & 1) << 3 | (place == 1) << 4 | (place == 4) << 5);
       const std::string picture_name = name == "msk" ? "RULE.msk" : "PIC";
       Write(out, "picture_loader_fuzz", name + "_" + std::to_string(place),
-            Cat({{mode}, Of(picture_name + "\n"), Le16(file.size()), file, file}));
+            Cat({{mode, purpose}, Of(picture_name + "\n"), Le16(file.size()), file, file}));
     }
   }
   // The same record loaded twice with pictures of different kinds and sizes.
-  Write(out, "picture_loader_fuzz", "reuse_kinds",
-        Cat({{0x80}, Of("PIC\n"), Le16(pictures[0].second.size()), pictures[0].second, pictures[3].second}));
-  Write(out, "picture_loader_fuzz", "long_name", Cat({{0}, Of(std::string(35, 'L') + "\n"), Le16(0)}));
+  Write(
+      out, "picture_loader_fuzz", "reuse_kinds",
+      Cat({{0x20, 0}, Of("PIC\n"), Le16(pictures[0].second.size()), pictures[0].second, pictures[3].second}));
+  Write(out, "picture_loader_fuzz", "long_name", Cat({{0, 0}, Of(std::string(35, 'L') + "\n"), Le16(0)}));
+}
+
+void RulePicture(const fs::path& out, const std::vector<std::pair<std::string, Bytes>>& pictures) {
+  for (const auto& [name, file] : pictures) {
+    if (name != "k8" && name != "msk" && name != "k24") continue;
+    Write(out, "rule_picture_fuzz", "loose_" + name, Cat({{0}, file}));
+    Write(out, "rule_picture_fuzz", "packed_" + name, Cat({{1}, file}));
+  }
 }
 
 void Expression(const fs::path& out) {
@@ -276,6 +286,7 @@ int main(int argc, char** argv) {
   Script(out, source);
   ResourceLookup(out, pictures);
   PictureLoader(out, pictures);
+  RulePicture(out, pictures);
   Expression(out);
   InputScript(out, source);
   Png(out);

@@ -4,10 +4,12 @@
 // the same record (its storage is reused when kind and size agree), the overlay, and the
 // decoders into animation buffers and run pictures.
 //
-// Input: a mode byte, the picture name up to a line break, the first file's length (16 bits),
-// the first file, then the second file. Mode bits 0-2: where the file lies (see kPlaces), 3-4:
-// the purpose, 5: expand 8-bit pictures, 6: apply the colour filter, 7: load the second file
-// into the same record afterwards.
+// Input: a mode byte, a purpose byte, the picture name up to a line break, the first file's
+// length (16 bits), the first file, then the second file. Mode bits 0-2: where the file lies
+// (see Place), 3: expand 8-bit pictures, 4: apply the colour filter, 5: load the second file
+// into the same record afterwards. The purpose byte picks an ordinary, sprite or button load.
+// Rule loads have their own target (rule_picture_fuzz): a rule image is always a whole screen, so
+// one costs as much as a hundred small loads and would take most of this target's time.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,17 +24,8 @@ namespace {
 
 using nem::fuzz::Check;
 
-enum Place {
-  kLooseAbm,
-  kLooseBmp,
-  kLooseCmp,
-  kLooseCmpEncoded,
-  kMember,
-  kMemberCmpEncoded,
-  kOverlay,
-  kDecoders
-};
-constexpr int kPurposes[] = {0, 1, 3, nem::kPurposeRule};
+enum Place { kLooseAbm, kLooseBmp, kLooseCmp, kMemberBmp, kMember, kMemberCmpEncoded, kOverlay, kDecoders };
+constexpr int kPurposes[] = {0, 1, 3};
 
 struct Engine {
   nem::fuzz::FuzzPlatform platform;
@@ -42,11 +35,10 @@ struct Engine {
 };
 
 // What a loaded record must look like, whatever the file said.
-void CheckRecord(const nem::ImageRecord& r, int purpose, std::string_view name) {
+void CheckRecord(const nem::ImageRecord& r, std::string_view name) {
   Check(r.name == name);
   Check(r.width > 0 && r.height > 0);
   const size_t pixels = static_cast<size_t>(r.width) * r.height;
-  if (purpose == nem::kPurposeRule) Check(r.width == nem::kRuleWidth && r.height == nem::kRuleHeight);
   switch (r.kind) {
     case 8:
     case -8:
@@ -85,8 +77,8 @@ void PutFile(nem::fuzz::MemoryFiles& files, int place, const std::string& name,
     case kLooseCmp:
       files.Put("/game/GRP/" + with(".cmp"), bytes);
       break;
-    case kLooseCmpEncoded:
-      files.Put("/game/GRP/" + with(".cmp"), nem::HuffmanEncode(bytes));
+    case kMemberBmp:
+      files.Put("/game/GRP.AOS", nem::fuzz::BuildArchive({{with(".bmp"), bytes}}));
       break;
     case kMember:
       files.Put("/game/GRP.AOS", nem::fuzz::BuildArchive({{with(".abm"), bytes}}));
@@ -116,9 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   nem::fuzz::Reader in(data, size);
   const uint8_t mode = in.Byte();
   const int place = mode & 7;
-  const int purpose = kPurposes[(mode >> 3) & 3];
-  const int expand8 = mode >> 5 & 1, filter = mode >> 6 & 1;
-  const bool twice = mode >> 7;
+  const int expand8 = mode >> 3 & 1, filter = mode >> 4 & 1;
+  const bool twice = mode >> 5 & 1;
+  const int purpose = kPurposes[in.Byte() % 3];
   std::string name = in.Line(40);
   auto first = in.Take(in.U16());
   auto second = in.Rest();
@@ -145,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
       const bool loaded = images.LoadImageByName(record, name, purpose,
                                                  engine.nem.resources.archive(nem::kArcGrp), filter, expand8);
-      if (loaded) CheckRecord(record, purpose, name);
+      if (loaded) CheckRecord(record, name);
       if (loaded && filter) Check(filtered > 0);
       images.ExportImageFile(name, engine.nem.resources.archive(nem::kArcGrp));
     }
