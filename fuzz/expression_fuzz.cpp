@@ -22,7 +22,7 @@ struct Engine {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Engine engine;
-  if (size == 0 || size > 4096) return 0;
+  if (size == 0 || size > (1u << 20)) return 0;
   nem::ScriptEngine& script = engine.nem.script;
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
   script.ResetTables();

@@ -227,6 +227,8 @@ void Expression(const fs::path& out) {
     Write(out, "expression_fuzz", "case" + std::to_string(n++),
           Cat({{static_cast<uint8_t>(reader)}, Of(text)}));
   }
+  // Nesting this deep once overflowed the stack.
+  Write(out, "expression_fuzz", "deep_parentheses", Cat({{0}, Of(std::string(50000, '(') + "1")}));
 }
 
 void InputScript(const fs::path& out, const fs::path& source) {

@@ -32,10 +32,11 @@ for name in "${targets[@]}"; do
   [ -d "$seeds" ] || seeds=
   before=$(find "$findings" -type f | wc -l)
   echo "== $name: ${seconds}s" >&2
-  # Leaks are findings too; a single input running 30 s is a hang.
+  # Leaks are findings too; a single input running 30 s is a hang. Inputs are cut to MAX_LEN
+  # bytes while fuzzing (a long reproducer in the corpus would otherwise make every input long).
   ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1} \
     UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
-    "$build/fuzz/$name" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
+    "$build/fuzz/$name" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -max_len="${MAX_LEN:-8192}" -print_final_stats=1 \
     -artifact_prefix="$findings/" "$work" ${seeds:+"$seeds"} > "$log" 2>&1
   status=$?
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
