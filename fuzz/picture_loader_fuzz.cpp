@@ -124,6 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (place == kDecoders) {
     Decoders(images, first);
     Decoders(images, second);
+    images.color_filter = nullptr;
     return 0;
   }
   nem::ImageRecord record;
@@ -144,5 +145,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine.nem.resources.CloseArchives();
     if (!twice) break;
   }
+  images.color_filter = nullptr;  // it counts into this call's frame
   return 0;
 }
