@@ -129,6 +129,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   nem::ImageRecord record;
   for (std::span<const uint8_t> file : {first, second}) {
+    // A 54-byte header may ask for a picture of up to 236 MB, which the loader allocates and
+    // clears before it finds the data missing. Pictures of more than 4 M pixels are left out:
+    // they reach no code that a smaller one does not, and each would cost a second.
+    if (auto header = nem::ReadPictureHeader(file);
+        header && static_cast<uint64_t>(header->width) * header->height > (uint64_t{1} << 22))
+      break;
     files.Clear();
     PutFile(files, place, name, file);
     engine.nem.resources.OpenArchives();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "resource/file_path.h"
 #include "resource/huffman.h"
 #include "resource/resources.h"
 
@@ -33,6 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   nem::CArc& pictures = resources.archive(nem::kArcGrp);
 
   const bool accepted = nem::Resources::CheckName(name).has_value();
+  // A .cmp member of a few bytes may unpack to 236 MB of one byte value, which the lookup then
+  // allocates and fills; such sizes reach nothing a smaller one does not, and each costs a second.
+  nem::FilePath coded(name);
+  coded.SetExtension(".cmp");
+  if (auto member = resources.ReadMember(nem::kArcGrp, coded.FileText())) {
+    auto unpacked = nem::HuffmanUnpackedSize(*member);
+    if (unpacked && *unpacked > (1u << 22)) return 0;
+  }
   auto picture = resources.ReadPictureFile(name);
   if (picture) {
     Check(accepted && !picture->empty());
@@ -41,13 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int64_t listed = pictures.GetSize(name);
   auto member = resources.ReadMember(nem::kArcGrp, name);
   if (member) Check(listed >= 0 && member->size() == static_cast<size_t>(listed));
-  // Every member the index names, and its .cmp contents when it unpacks.
+  // Every member the index names, whole, and as a picture (through its .cmp name when it has one;
+  // the unpacking itself is the Huffman target's).
   for (int i = 0; i < pictures.GetCount() && i < 32; ++i) {
     const std::string entry = pictures.EntryName(i);
     auto bytes = resources.ReadMember(nem::kArcGrp, entry);
-    if (!bytes || !entry.ends_with(".cmp")) continue;
-    auto plain = nem::HuffmanDecodeAll(*bytes, size_t{1} << 22);
-    if (plain) Check(plain->size() <= size_t{1} << 22);
+    if (bytes) Check(static_cast<int64_t>(bytes->size()) == pictures.GetSize(entry));
   }
   resources.ReadMember(nem::kArcScr, name);
   resources.CloseArchives();
