@@ -244,8 +244,9 @@ void Min(CNemBase& nem) {
 // A full-width character's single-byte form, 0 when it has none.
 char HalfWidth(std::string_view two_bytes) {
   const std::string utf8 = SjisToUtf8(two_bytes);
-  if (utf8.size() != 3) return 0;
-  const uint32_t cp = ((utf8[0] & 0x0F) << 12) | ((utf8[1] & 0x3F) << 6) | (utf8[2] & 0x3F);
+  size_t at = 0;
+  const char32_t cp = DecodeUtf8(utf8, at);
+  if (at != utf8.size()) return 0;
   if (cp >= 0xFF01 && cp <= 0xFF5E) return static_cast<char>(cp - 0xFEE0);
   if (cp == 0x3000) return ' ';
   if (cp == 0x2212) return '-';  // minus sign
