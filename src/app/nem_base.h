@@ -77,6 +77,7 @@ class CNemBase : public IWinHook, public EngineFlags, public IEngineLoop {
   std::unique_ptr<ScriptEngine> script_;
   std::unique_ptr<Graphics> graphics_;
   CKeyManager* input_ = nullptr;
+  std::unique_ptr<BlendTables> tables_;
   int esc_guard_ = 0;
   int command_guard_ = 0;
 
@@ -146,7 +147,8 @@ class CNemBase : public IWinHook, public EngineFlags, public IEngineLoop {
   ScreenLooks& looks;
   ScriptButtons& buttons;
 
-  std::unique_ptr<BlendTables> tables;
+  // The blend tables, made on first use.
+  BlendTables& blend_tables();
 };
 
 }  // namespace nem
