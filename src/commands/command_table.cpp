@@ -97,10 +97,10 @@ constexpr CommandRow kRows[] = {
     {199, "move", kNoOp, nullptr},
     {200, "ef", kTransition, nullptr},
     {201, "efex", 0, nullptr},
-    {202, "bout", kTransition, nullptr},
-    {203, "bin", kTransition, nullptr},
-    {204, "wout", kTransition, nullptr},
-    {205, "win", kTransition, nullptr},
+    {202, "bout", kTransition, Bout},
+    {203, "bin", kTransition, Bin},
+    {204, "wout", kTransition, Wout},
+    {205, "win", kTransition, Win},
     {207, "ud", kTransition, Ud},
     {208, "udwait", kNoOp, nullptr},
     {209, "readal", 0, Readal},
@@ -132,7 +132,7 @@ constexpr CommandRow kRows[] = {
     {249, "ggoff", 0, Ggoff},
     {250, "raster", 0, Raster},
     {251, "bmp", 0, Bmp},
-    {252, "fall", 0, nullptr},
+    {252, "fall", 0, Fall},
     {253, "filter", 0, Filter},
 };
 

@@ -72,6 +72,23 @@ void Ud(CNemBase& nem) {
   nem.scene.Ud(type, nem.script.IntArg(1), {});
 }
 
+void Bout(CNemBase& nem) {
+  nem.scene.Fade(effect::kFadeOutBlack, nem.script.IntArg(0));
+}
+void Bin(CNemBase& nem) {
+  nem.scene.Fade(effect::kFadeInBlack, nem.script.IntArg(0));
+}
+void Wout(CNemBase& nem) {
+  nem.scene.Fade(effect::kFadeOutWhite, nem.script.IntArg(0));
+}
+void Win(CNemBase& nem) {
+  nem.scene.Fade(effect::kFadeInWhite, nem.script.IntArg(0));
+}
+
+void Fall(CNemBase& nem) {
+  nem.scene.Fall(nem.script.IntArg(0));
+}
+
 }  // namespace commands
 
 }  // namespace nem

@@ -11,6 +11,8 @@
 
 #include "graphics/effect_queue.h"
 #include "graphics/image_record.h"
+#include "graphics/transitions.h"
+#include "graphics/weather.h"
 #include "platform/platform.h"
 
 namespace nem {
@@ -84,12 +86,21 @@ class Scene {
   // ---- transitions ----------------------------------------------------------------------------
   // The `ud` command: keeps the old picture, composes the new one and starts the transition.
   void Ud(int32_t type, int32_t d, std::string_view rule_name);
+  // `bout`, `bin`, `wout`, `win`: takes the message windows off the screen and starts fade
+  // `effect` (71 ... 74) over `ms` milliseconds (1000 when not above 0).
+  void Fade(int32_t effect, int32_t ms);
+  // The `fall` command.
+  void Fall(int32_t n) { weather.Fall(n); }
 
   EffectQueue effects;
   // Shown where sprite 0 has no picture (0x00BBGGRR).
   uint32_t fill_colour = 0;
   // The rule picture of the rule-image transition (1280 x 720 values).
   ImageRecord rule;
+  // The player's screen-effects-off setting (1: off): transitions and fades end at once, the
+  // weather and the overlay are not drawn.
+  int32_t screen_effects_off = 0;
+  Weather weather{&screen_effects_off};
 
  private:
   bool IsAnimated(const ImageRecord& record) const;
@@ -98,9 +109,17 @@ class Scene {
   void CopyBackToWindow();
   void FinishScene();
   void DrawWeatherAndOverlay(CBuffer& target, bool advance);
+  bool WeatherOrOverlayActive() const;
   void DrawKind2(ImageRecord& record, int32_t x, int32_t y, CBuffer& target, int32_t opacity);
-  bool TransitionStep();
+  bool StepTransition();
+  bool FadeStep(int e);
+  void LoadRule(std::string_view rule_name);
+  // What every effect of the queue does when it ends: the wait state comes back, the slot is
+  // popped, saving and loading are allowed again.
   void EndTransition();
+  // The `transition` record of the event log ("start" or "end").
+  void LogTransition(const char* op);
+  bool Finishing() const;
   // What the periodic composition depends on besides the animation positions; when it is the
   // same as at the previous composition, only the animated sprites' rectangle is redrawn.
   struct ComposeStamp {
@@ -146,6 +165,10 @@ class Scene {
   bool advance_ = true;
   // What the last update changed on the front screen.
   platform::Rect update_rect_;
+  // The running transition's values between its steps.
+  TransitionWork work_;
+  // The `ud` type (or the fade's effect number) the log names the running transition by.
+  int32_t log_type_ = 0;
 };
 
 }  // namespace nem
