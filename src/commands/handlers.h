@@ -51,6 +51,8 @@ void Bin(CNemBase&);
 void Wout(CNemBase&);
 void Win(CNemBase&);
 void Fall(CNemBase&);
+void Ef(CNemBase&);
+void Efex(CNemBase&);
 void Chon(CNemBase&);
 void Choff(CNemBase&);
 void Bgon(CNemBase&);

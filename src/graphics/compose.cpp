@@ -363,6 +363,8 @@ bool Scene::StepEffects() {
   bool changed = false;
   if (IsIdleEffect(effects.CurrentEffect()))
     changed = IdleUpdate();
+  else if (SpriteEffectStep())
+    changed = true;
   else
     composed_ = false;
   if (StepTransition()) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +35,16 @@ struct SpriteSaveFields {
 using SpriteSaveBlock = std::array<uint32_t, 16>;
 SpriteSaveBlock WriteSpriteSaveBlock(const ImageRecord& record);
 SpriteSaveFields ReadSpriteSaveBlock(const SpriteSaveBlock& block);
+
+// The arguments of `ef` (1 ... 8 as the script numbers them) and of `efex` (1 ... 7).
+struct EfArgs {
+  int32_t sprite = 0, type = 0, a3 = 0, a4 = 0, a5 = 0, d = 0, a7 = 0, a8 = 0;
+  std::string name;  // argument 5 of the types that show a picture first
+};
+struct EfexArgs {
+  int32_t sprite = 0, type = 0, a3 = 0, a4 = 0, a6 = 0, a7 = 0;
+  std::string name;  // argument 5
+};
 
 class Scene {
  public:
@@ -89,6 +100,11 @@ class Scene {
   // `bout`, `bin`, `wout`, `win`: takes the message windows off the screen and starts fade
   // `effect` (71 ... 74) over `ms` milliseconds (1000 when not above 0).
   void Fade(int32_t effect, int32_t ms);
+  // `ef` and `efex`: start a sprite effect or queue a move. kNothing for the types that start
+  // nothing, kBadSprite (nothing started) for a sprite number outside the table.
+  enum class EffectResult { kStarted, kNothing, kBadSprite };
+  EffectResult Ef(const EfArgs& args);
+  EffectResult Efex(const EfexArgs& args);
   // The `fall` command.
   void Fall(int32_t n) { weather.Fall(n); }
 
@@ -113,6 +129,22 @@ class Scene {
   void DrawKind2(ImageRecord& record, int32_t x, int32_t y, CBuffer& target, int32_t opacity);
   bool StepTransition();
   bool FadeStep(int e);
+  // ---- sprite effects (sprite_effects.cpp) ----
+  bool SpriteEffectStep();
+  int32_t NowMs() const;
+  void HoldForEffect();
+  void EndSpriteEffect();
+  // Every layer-0 sprite onto the front screen at its place, the target drawn by `draw_target`;
+  // then the weather and overlay.
+  void FrontPass(int target, const std::function<void(ImageRecord&, CBuffer&)>& draw_target);
+  // The picture recomposed from the table (the target's stored place) onto every screen.
+  void SettlePass();
+  // The picture with the target (or, for -1, every layer-0 sprite) moved by (dx, dy).
+  void OffsetPicture(int target, int32_t dx, int32_t dy, bool alternate);
+  void ZoomQuakePicture(int32_t dx, int32_t dy);
+  void SquashPicture(int e, int target, int32_t m);
+  void TearPicture(int32_t shift);
+  void TurnedSprite(ImageRecord& s, CBuffer& dst, int32_t cx, int32_t cy, double degrees);
   void LoadRule(std::string_view rule_name);
   // What every effect of the queue does when it ends: the wait state comes back, the slot is
   // popped, saving and loading are allowed again.
@@ -169,6 +201,8 @@ class Scene {
   TransitionWork work_;
   // The `ud` type (or the fade's effect number) the log names the running transition by.
   int32_t log_type_ = 0;
+  // The sprite effects' step counter (or progress).
+  int32_t effect_step_ = 0;
 };
 
 }  // namespace nem
