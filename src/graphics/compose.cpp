@@ -407,11 +407,22 @@ bool Scene::StepTransition() {
   EffectSlot& slot = effects.Current();
   const uint32_t now = g_.platform.clock().TimeGetTime();
   const uint32_t elapsed = now - static_cast<uint32_t>(slot.start);
+  CBuffer& front = screens.front().buffer();
+  // Several transitions draw only what changed since their previous step. Weather or an overlay
+  // drawn over the front screen would then stay behind as trails, so while they are active the
+  // transition draws into a canvas of its own, which is copied to the front screen before the
+  // particles go on it.
+  if (!work_.started) {
+    use_canvas_ = WeatherOrOverlayActive() &&
+                  (canvas_.pixels() || canvas_.Create(CBuffer::kMemory, kH, kW, front.mmx()) == CBuffer::kOk);
+    if (use_canvas_) BlitCopy(front, canvas_, 0, 0, kW, kH, 0, 0);
+  }
+  CBuffer& drawn = use_canvas_ ? canvas_ : front;
   const TransitionPictures pictures{
-      screens.window().buffer(), screens.scene().buffer(), screens.front().buffer(),
+      screens.window().buffer(), screens.scene().buffer(), drawn,
       rule.indices.size() == static_cast<size_t>(kW) * kH ? rule.indices.data() : nullptr};
   const TransitionStep step = StepScreenTransition(e, elapsed, slot.d, Finishing(), work_, pictures);
-  CBuffer& front = screens.front().buffer();
+  if (use_canvas_ && step != TransitionStep::kEnded) BlitCopy(canvas_, front, 0, 0, kW, kH, 0, 0);
   if (step == TransitionStep::kDrawn) {
     DrawWeatherAndOverlay(front, true);
     return true;
@@ -477,6 +488,12 @@ void Scene::Fade(int32_t effect, int32_t ms) {
   // The message windows and their text leave the front screen first.
   CopyScreen(screens.back(), screens.front());
   g_.text.MarkWindowsClosed();
+  // A fade in brings in the picture as the table holds it now: after a fade out the back screen
+  // holds only black or white.
+  if (effect == effect::kFadeInBlack || effect == effect::kFadeInWhite) {
+    g_.flags.transition_mark = 0;
+    RedrawAllSprites();
+  }
   {
     CUBitBlt blt(screens);
     blt.Add(0, 0, 0, 0, kW, kH);

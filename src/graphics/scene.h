@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "graphics/buffer.h"
 #include "graphics/effect_queue.h"
 #include "graphics/image_record.h"
 #include "graphics/transitions.h"
@@ -201,6 +202,9 @@ class Scene {
   TransitionWork work_;
   // The `ud` type (or the fade's effect number) the log names the running transition by.
   int32_t log_type_ = 0;
+  // Where a transition draws while weather or an overlay is on the front screen.
+  CBuffer canvas_;
+  bool use_canvas_ = false;
   // The sprite effects' step counter (or progress).
   int32_t effect_step_ = 0;
 };
