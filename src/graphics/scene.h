@@ -143,6 +143,7 @@ class Scene {
   // The picture with the target (or, for -1, every layer-0 sprite) moved by (dx, dy).
   void OffsetPicture(int target, int32_t dx, int32_t dy, bool alternate);
   void ZoomQuakePicture(int32_t dx, int32_t dy);
+  bool BackgroundClearsItself() const;
   void SquashPicture(int e, int target, int32_t m);
   void TearPicture(int32_t shift);
   void TurnedSprite(ImageRecord& s, CBuffer& dst, int32_t cx, int32_t cy, double degrees);

@@ -96,10 +96,19 @@ void Scene::SettlePass() {
   CopyScreenTo(g_.screens.back(), g_.screens.front());
 }
 
+bool Scene::BackgroundClearsItself() const {
+  // Such a background fills what it leaves uncovered with black when it is drawn, and the scene
+  // it lands on is copied whole onto the back screen.
+  const ImageRecord& bg = *sprites_[0];
+  return bg.HasPicture() && bg.layer == 0 && (bg.kind == 24 || bg.kind == 1);
+}
+
 void Scene::OffsetPicture(int target, int32_t dx, int32_t dy, bool alternate) {
   CBuffer& back = g_.screens.back().buffer();
-  g_.screens.back().Fill(0);
-  g_.screens.scene().Fill(0);
+  if (!BackgroundClearsItself()) {
+    g_.screens.back().Fill(0);
+    g_.screens.scene().Fill(0);
+  }
   int counted = 0;
   for (int i = 0; i < SpriteCount(); ++i) {
     ImageRecord& s = *sprites_[i];
@@ -124,7 +133,7 @@ void Scene::OffsetPicture(int target, int32_t dx, int32_t dy, bool alternate) {
 void Scene::ZoomQuakePicture(int32_t dx, int32_t dy) {
   CBuffer& scene = g_.screens.scene().buffer();
   CBuffer& back = g_.screens.back().buffer();
-  g_.screens.scene().Fill(0);
+  if (!BackgroundClearsItself()) g_.screens.scene().Fill(0);
   int i = 0;
   for (; i < SpriteCount(); ++i) {
     ImageRecord& s = *sprites_[i];
