@@ -224,6 +224,68 @@ TEST_F(SceneEffects, FadesOutAndInWithTheirMarksAndLogRecords) {
   EXPECT_EQ(end["op"], "end");
 }
 
+TEST_F(SceneEffects, FadeInAfterFadeOutBringsInTheChangedPicture) {
+  scene().Fade(effect::kFadeOutBlack, 200);
+  Advance(200);
+  scene().ScreenUpdate();
+  ASSERT_EQ(nem->script.transition_mark, 1);
+  scene().ShowBackground("new", 0, 0, false);
+  scene().Fade(effect::kFadeInBlack, 200);
+  EXPECT_EQ(nem->script.transition_mark, 0);
+  Advance(100);
+  scene().ScreenUpdate();
+  EXPECT_EQ(Front(), 0x004000u);  // 80 C0 40 less 128
+  Advance(100);
+  scene().ScreenUpdate();
+  EXPECT_EQ(Front(), kNew);
+}
+
+TEST_F(SceneEffects, LoadFadeRestoresTheSavedWaitAndTextState) {
+  scene().ShowBackground("new", 0, 0, false);
+  scene().RedrawAllSprites();
+  const auto now = static_cast<int32_t>(platform.clock().TimeGetTime());
+  scene().effects.Start(effect::kLoadFade, 0, 0, 0, 1280, 400, now, 0x10, kTextInstant);
+  nem->script.wait_state = 1;
+  Advance(200);
+  scene().ScreenUpdate();
+  EXPECT_EQ(scene().CurrentEffect(), effect::kLoadFade);
+  EXPECT_NE(Front(), kOld);
+  EXPECT_NE(Front(), kNew);
+  Advance(200);
+  scene().ScreenUpdate();
+  EXPECT_EQ(scene().CurrentEffect(), 0);
+  EXPECT_EQ(Front(), kNew);
+  EXPECT_EQ(nem->script.wait_state, 0x10u);
+  EXPECT_EQ(nem->text_mode, kTextInstant);
+}
+
+TEST_F(SceneEffects, FallingWeatherLeavesNoTrailsOnATransitionThatDrawsByParts) {
+  scene().Fall(1);
+  for (int i = 0; i < 3; ++i) {
+    Advance(33);
+    scene().ScreenUpdate();
+  }
+  Change(10, 0);  // blinds: each step copies only the columns it opens
+  for (int step = 0; step < 6; ++step) {
+    Advance(33);
+    scene().ScreenUpdate();
+  }
+  ASSERT_EQ(scene().CurrentEffect(), 9);
+  // Outside the particles where they are now, every pixel is the old or the new picture.
+  auto in_particle = [&](int x, int y) {
+    for (const WeatherParticle& p : scene().weather.particles())
+      if (x >= p.x && x < p.x + p.width && y >= p.y && y < p.y + p.height) return true;
+    return false;
+  };
+  int stray = 0;
+  for (int y = 0; y < 720; y += 2)
+    for (int x = 0; x < 1280; ++x) {
+      const uint32_t c = Front(x, y);
+      if (c != kOld && c != kNew && !in_particle(x, y)) ++stray;
+    }
+  EXPECT_EQ(stray, 0);
+}
+
 TEST_F(SceneEffects, BadInputKeepsTheGameGoing) {
   // An unknown type is a cut.
   Change(50, 1000);
