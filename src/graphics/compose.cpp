@@ -377,6 +377,17 @@ void Scene::ScreenUpdate() {
 
 bool Scene::TransitionStep() {
   const int e = effects.CurrentEffect();
+  if (e == effect::kLoadFade) {
+    // Shown at once for now, like the transitions above; the saved wait state comes back.
+    composed_ = false;
+    CopyScreen(g_.screens.back(), g_.screens.window());
+    CopyScreen(g_.screens.back(), g_.screens.front());
+    g_.text.RedrawOpenWindowText();
+    g_.flags.wait_state = static_cast<uint32_t>(effects.Current().e);
+    effects.Pop();
+    g_.flags.SetSaveLoadAllowedInNormalPlay(1);
+    return true;
+  }
   // The cut; until the other transitions are written they end as a cut too, so the new
   // picture still reaches the screen.
   if (e < effect::kCut || e > 37) return false;
