@@ -67,9 +67,8 @@ std::vector<std::string> RecordsAfter(const GameRun& run, std::string_view event
   return after;
 }
 
-// The story: a scene, a call into a local section, a loop that ran, variables; the quick save is
-// taken inside the call. A run whose global `loadnow` is 1 quick-loads at its first line.
-constexpr const char* kStory =
+// The first lines of every story: a run whose global `loadnow` is 1 quick-loads at once.
+constexpr const char* kLoadFirst =
     "::START\r\n"
     "var%a,%b\r\n"
     "%dbg=1\r\n"
@@ -82,61 +81,63 @@ constexpr const char* kStory =
     "ch(1,6,1)\r\n"
     "bgon(\"back\",0,0)\r\n"
     "chon(1,\"card\",100,300,0,0)\r\n"
-    "ud(0)\r\n"
-    "%a=3\r\n"
-    "^jsb(sub)\r\n"
-    "%a+=100\r\n"
-    "debug(%a)\r\n"
-    "chon(1,\"card\",500,200,0,0)\r\n"
-    "ud(0)\r\n"
-    "wait(1000)\r\n"
-    "^jp(end)\r\n"
-    ":sub\r\n"
-    "%b=7\r\n"
-    "^wh(%b<9)\r\n"
-    "%b+=1\r\n"
-    "^endw\r\n"
-    "float(7)\r\n"
-    "wait(1000)\r\n"
-    "%a+=%b\r\n"
-    "debug(%a)\r\n"
-    "memo(\"after\")\r\n"
-    "^ret\r\n"
-    ":end\r\n"
-    "wait(100000)\r\n"
-    "::END\r\n";
+    "ud(0)\r\n";
+
+// The points of the story where the quick save is taken, each followed by play that depends on
+// what was saved (variables, the call stack, the sprites).
+const struct {
+  const char* what;
+  const char* start;  // the rest of START.TXT
+  const char* other;  // SUB.TXT, when the story calls into it
+} kStories[] = {
+    {"inside a local call, after a loop",
+     "%a=3\r\n^jsb(sub)\r\n%a+=100\r\ndebug(%a)\r\nchon(1,\"card\",500,200,0,0)\r\nud(0)\r\nwait(1000)\r\n"
+     "^jp(end)\r\n:sub\r\n%b=7\r\n^wh(%b<9)\r\n%b+=1\r\n^endw\r\nfloat(7)\r\nwait(1000)\r\n%a+=%b\r\n"
+     "debug(%a)\r\nmemo(\"after\")\r\n^ret\r\n:end\r\nwait(100000)\r\n::END\r\n",
+     nullptr},
+    {"in another script called from inside a loop",
+     "%a=0\r\n^wh(%a<3)\r\n%a+=1\r\n^gsb(SUB)\r\ndebug(%a)\r\n^endw\r\ndebug(%b)\r\nwait(100000)\r\n::"
+     "END\r\n",
+     "::START\r\n%b+=10\r\n^if(%a==2)\r\nchon(2,\"card\",700,100,0,0)\r\nud(0)\r\nfloat(7)\r\nwait(1000)\r\n"
+     "^endi\r\nchon(1,\"card\",%b,400,0,0)\r\nud(0)\r\n^ret\r\n::END\r\n"},
+};
 
 TEST(SaveLoad, QuickLoadInANewRunGoesOnAsTheRunThatNeverStopped) {
-  test::TempDir game;
-  test::WriteFile(game / "GRP/back.bmp", test::Solid24(1280, 720, 0x204060));
-  test::WriteFile(game / "GRP/card.bmp", test::Solid24(300, 120, 0xE0A010));
-  test::WriteFile(game / "txt/START.TXT", Utf8ToSjis(kStory));
+  for (const auto& story : kStories) {
+    SCOPED_TRACE(story.what);
+    test::TempDir game;
+    test::WriteFile(game / "GRP/back.bmp", test::Solid24(1280, 720, 0x204060));
+    test::WriteFile(game / "GRP/card.bmp", test::Solid24(300, 120, 0xE0A010));
+    test::WriteFile(game / "txt/START.TXT", Utf8ToSjis(std::string(kLoadFirst) + story.start));
+    if (story.other) test::WriteFile(game / "txt/SUB.TXT", Utf8ToSjis(story.other));
 
-  const GameRun first = PlayGame(game, 500, 4000);
-  const std::string quick = test::ReadFile(game / "save/file101.dat");
-  ASSERT_FALSE(quick.empty()) << "the quick save wrote file101.dat";
-  EXPECT_EQ(test::ReadFile(game / "save/file101c.dat").size(), 560u * 315 * 4) << "and its thumbnail";
+    const GameRun first = PlayGame(game, 500, 4000);
+    const std::string quick = test::ReadFile(game / "save/file101.dat");
+    ASSERT_FALSE(quick.empty()) << "the quick save wrote file101.dat";
+    EXPECT_EQ(test::ReadFile(game / "save/file101c.dat").size(), 560u * 315 * 4) << "and its thumbnail";
 
-  // The next run is told to load.
-  const std::string stored = test::ReadFile(game / "save/global.dat");
-  Result<VarTable> globals =
-      DecodeGlobalFile(std::span(reinterpret_cast<const uint8_t*>(stored.data()), stored.size()));
-  ASSERT_TRUE(globals.has_value());
-  globals->Add('%', "loadnow").i = 1;
-  const std::vector<uint8_t> bytes = EncodeGlobalFile(*globals);
-  test::WriteFile(game / "save/global.dat", std::string(bytes.begin(), bytes.end()));
+    // The next run is told to load.
+    const std::string stored = test::ReadFile(game / "save/global.dat");
+    Result<VarTable> globals =
+        DecodeGlobalFile(std::span(reinterpret_cast<const uint8_t*>(stored.data()), stored.size()));
+    ASSERT_TRUE(globals.has_value());
+    globals->Add('%', "loadnow").i = 1;
+    const std::vector<uint8_t> bytes = EncodeGlobalFile(*globals);
+    test::WriteFile(game / "save/global.dat", std::string(bytes.begin(), bytes.end()));
 
-  const GameRun second = PlayGame(game, 500, 4000);
-  ASSERT_EQ(first.shot.width, 1280);
-  ASSERT_EQ(second.shot.width, first.shot.width);
-  const auto at = [&](int x, int y) {
-    return first.shot.pixels[static_cast<size_t>(y) * 1280 + x] & 0xFFFFFF;
-  };
-  EXPECT_NE(at(150, 350), at(10, 10)) << "the card is on the background in the saved picture";
-  EXPECT_TRUE(second.shot.pixels == first.shot.pixels) << "the picture after the load is the saved one";
-  const std::vector<std::string> after_save = RecordsAfter(first, "save", kQuickSaveSlot);
-  EXPECT_FALSE(after_save.empty());
-  EXPECT_EQ(RecordsAfter(second, "load", kQuickSaveSlot), after_save);
+    const GameRun second = PlayGame(game, 500, 4000);
+    ASSERT_EQ(first.shot.width, 1280);
+    ASSERT_EQ(second.shot.width, first.shot.width);
+    const uint32_t background = first.shot.pixels[0];
+    EXPECT_GE(std::count_if(first.shot.pixels.begin(), first.shot.pixels.end(),
+                            [&](uint32_t p) { return p != background; }),
+              100 * 100)
+        << "a card is on the background in the saved picture";
+    EXPECT_TRUE(second.shot.pixels == first.shot.pixels) << "the picture after the load is the saved one";
+    const std::vector<std::string> after_save = RecordsAfter(first, "save", kQuickSaveSlot);
+    EXPECT_GE(after_save.size(), 2u);
+    EXPECT_EQ(RecordsAfter(second, "load", kQuickSaveSlot), after_save);
+  }
 }
 
 TEST(SaveLoad, ASlotThatCannotBeLoadedLeavesTheGameAsItWas) {
