@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -126,6 +127,9 @@ class CNemBase : public IWinHook, public EngineFlags, public IEngineLoop {
   void ShowVersion();
   // The content switch (0 or 1): system setting, check mark and the global `Mode01`.
   void ApplyContentSwitch(int value) override;
+  // Saved games (src/app/save_game.cpp).
+  int SaveGame(int slot, std::span<const uint32_t> thumbnail, std::string_view comment) override;
+  int LoadGame(int slot, int confirm) override;
   int quit_asking = 0;  // 1 while the quit question is up
 
   platform::Platform& platform() { return platform_; }

@@ -6,6 +6,7 @@
 #include "app/app_base.h"
 #include "app/nem_base.h"
 #include "commands/handlers.h"
+#include "commands/quick_save.h"
 #include "commands/system_screens.h"
 #include "core/modes.h"
 #include "core/persist.h"
@@ -177,10 +178,10 @@ void Float(CNemBase& nem) {
       modes.Run(ModeId::kEnd);
       break;
     case 7:
-      if (nem.save_allowed) modes.QuickSave();
+      QuickSave(nem);
       break;
     case 8:
-      if (nem.load_allowed) modes.QuickLoad();
+      QuickLoad(nem);
       break;
     case 9:
       modes.Run(ModeId::kConfig);

@@ -30,6 +30,8 @@ enum class Caption {
   kVersion,             // the version dialog
   kAbort,               // start-up cannot go on
   kConfirm,             // the fallback of the yes/no box
+  kWarning,             // a slot without a saved game
+  kLoad,                // a saved game whose script is gone
 };
 
 // The caption's text in UTF-8.
@@ -71,6 +73,10 @@ inline std::string_view CaptionUtf8(Caption caption) {
       return "中止";
     case Caption::kConfirm:
       return "確認";
+    case Caption::kWarning:
+      return "警告";
+    case Caption::kLoad:
+      return "ロード";
   }
   return "NEM";
 }

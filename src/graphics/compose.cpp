@@ -446,7 +446,7 @@ bool Scene::StepTransition() {
     // After a load: the wait state and the text state the saved game had come back.
     uint32_t& wait = g_.flags.wait_state;
     if (wait != kWaitVoiceChannel) wait = static_cast<uint32_t>(ended.e);
-    g_.flags.text_mode = ended.f;
+    g_.text.RestoreTextContinues(ended.f);
     g_.text.RedrawOpenWindowText();
   }
   return true;
@@ -477,9 +477,11 @@ bool Scene::FadeStep(int e) {
 void Scene::EndTransition() {
   uint32_t& wait = g_.flags.wait_state;
   if (wait != kWaitVoiceChannel) wait &= kWaitSkipping;
+  // The load's fade is no transition of the script: it logs neither its start nor its end.
+  const bool logged = effects.CurrentEffect() != effect::kLoadFade;
   effects.Pop();
   g_.flags.SetSaveLoadAllowedInNormalPlay(1);
-  LogTransition("end");
+  if (logged) LogTransition("end");
 }
 
 void Scene::Fade(int32_t effect, int32_t ms) {

@@ -240,7 +240,7 @@ TEST_F(SceneEffects, FadeInAfterFadeOutBringsInTheChangedPicture) {
   EXPECT_EQ(Front(), kNew);
 }
 
-TEST_F(SceneEffects, LoadFadeRestoresTheSavedWaitAndTextState) {
+TEST_F(SceneEffects, LoadFadeRestoresTheSavedWaitState) {
   scene().ShowBackground("new", 0, 0, false);
   scene().RedrawAllSprites();
   const auto now = static_cast<int32_t>(platform.clock().TimeGetTime());
@@ -256,7 +256,6 @@ TEST_F(SceneEffects, LoadFadeRestoresTheSavedWaitAndTextState) {
   EXPECT_EQ(scene().CurrentEffect(), 0);
   EXPECT_EQ(Front(), kNew);
   EXPECT_EQ(nem->script.wait_state, 0x10u);
-  EXPECT_EQ(nem->text_mode, kTextInstant);
 }
 
 TEST_F(SceneEffects, FallingWeatherLeavesNoTrailsOnATransitionThatDrawsByParts) {
