@@ -76,6 +76,25 @@ BENCHMARK(BM_SpriteEffectStep)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
+// A cross-fade and an iris step through the scene at half time, without and with snow (arg 1),
+// which adds the canvas copy and the particles.
+void BM_SceneTransitionStep(benchmark::State& state) {
+  Bench b;
+  Scene& scene = b.nem->scene;
+  if (state.range(1) != 0) scene.Fall(1);
+  scene.Ud(static_cast<int32_t>(state.range(0)), 1000, {});
+  b.platform.clock().Sleep(500);
+  for (auto _ : state) benchmark::DoNotOptimize(scene.StepEffects());
+}
+BENCHMARK(BM_SceneTransitionStep)
+    ->ArgNames({"type", "snow"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({26, 0})
+    ->Args({26, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
 }  // namespace
 }  // namespace nem
 
