@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/app_base.h"
+#include "audio/sound_system.h"
 #include "platform/desktop_program.h"
 #include "platform/sdl/sdl_platform.h"
 
@@ -59,6 +61,10 @@ int main(int argc, char** argv) {
   // The engine takes its game folder as the folder of its program file.
   nem::platform::sdl::SdlPlatform platform(*folder + "/nem", &termination);
   if (!platform.ok()) return 1;
-  nem::CAppBase app(platform);
+  nem::EngineParts parts;
+  parts.sound = [](const nem::EngineServices& s) {
+    return std::make_unique<nem::audio::SoundSystem>(s.platform, s.flags, s.messages, s.resources);
+  };
+  nem::CAppBase app(platform, parts);
   return app.Main();
 }

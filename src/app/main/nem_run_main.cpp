@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <iostream>
 #include <sstream>
 
 #include "app/app_base.h"
+#include "audio/sound_system.h"
 #include "platform/headless/headless_platform.h"
 
 namespace {
@@ -168,7 +170,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   {
-    nem::CAppBase app(platform);
+    nem::EngineParts parts;
+    parts.sound = [](const nem::EngineServices& s) {
+      return std::make_unique<nem::audio::SoundSystem>(s.platform, s.flags, s.messages, s.resources);
+    };
+    nem::CAppBase app(platform, parts);
     app.Main();
   }
   return FinishRun(platform) ? 0 : 1;
