@@ -95,6 +95,10 @@ void SoundSystem::PlaySystemVoice(std::string_view name) {
   device_.PlaySound(2, name, "cv", 0);
 }
 
+void SoundSystem::SetMovieSound(CDirectShow* movie) {
+  device_.SetMovie(movie);
+}
+
 SoundNames SoundSystem::Remembered() const {
   const RememberedSounds& r = device_.remembered();
   return {r.music, r.ambient, r.last, r.music_mode, r.ambient_mode, r.last_mode};

@@ -34,6 +34,7 @@ class SoundSystem final : public ISoundSystem, private SoundHost {
   void StopVoice() override;
   void PlayVoice(std::string_view name) override;
   void PlaySystemVoice(std::string_view name) override;
+  void SetMovieSound(CDirectShow* movie) override;
   SoundNames Remembered() const override;
   void Restore(const SoundNames& names) override;
 

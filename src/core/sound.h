@@ -8,6 +8,8 @@
 
 namespace nem {
 
+class CDirectShow;
+
 // The sound settings of the system file: attenuations 0 (full) to 100 (silent) and switches. The
 // defaults are those of a first start.
 struct SoundLevels {
@@ -67,6 +69,9 @@ class ISoundSystem {
   virtual void PlayVoice(std::string_view) {}
   // The voice of a system screen: once on the first effect channel, nothing waits for it.
   virtual void PlaySystemVoice(std::string_view) {}
+  // The movie whose sound is mixed with the channels (null: none); its owner sets it while the
+  // movie exists.
+  virtual void SetMovieSound(CDirectShow*) {}
   // The names a save keeps, and their return on load.
   virtual SoundNames Remembered() const { return {}; }
   virtual void Restore(const SoundNames&) {}
