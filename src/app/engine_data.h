@@ -6,13 +6,9 @@
 namespace nem {
 
 class CNemBase;
-struct Settings;
-struct SoundLevels;
 
 bool SystemStartup(CNemBase& nem);
 void EngineDataStartup(CNemBase& nem);
-// The sound part's view of the player's settings (volumes, switches, fade, ducking).
-SoundLevels SoundLevelsOf(const Settings& settings);
 void EngineDataShutdown(CNemBase& nem);
 
 }  // namespace nem
