@@ -208,6 +208,29 @@ TEST_F(SoundCommands, VoicesPlayOnceAndTheScriptGoesOn) {
   EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "2 end aa0001.wav"), 0);
 }
 
+// What a save keeps of the sound, and a load bringing music and ambient sound back.
+TEST_F(SoundCommands, RememberedNamesComeBackOnRestore) {
+  WriteFile(game_ / "se/rain.wav", WaveBytes(22050, 2, Ramp(22050, 2)));
+  engine_.Run(game_, "bgmon(\"theme\",0)\nenvon(\"rain\",2)\nseon(\"pon\",2,5)\n");
+  const SoundNames names = engine_.nem().sound.Remembered();
+  EXPECT_EQ(names.music, "theme");
+  EXPECT_EQ(names.music_mode, 2);  // looping
+  EXPECT_EQ(names.ambient, "rain");
+  EXPECT_EQ(names.ambient_mode, 1);  // once
+  EXPECT_EQ(names.last, "pon");
+  EXPECT_EQ(names.last_mode, 2);
+
+  engine_.nem().sound.StopForTitle();
+  EXPECT_TRUE(engine_.nem().sound.Remembered().music.empty());
+  engine_.nem().sound.Restore(names);
+  const auto sounds = engine_.Sounds();
+  ASSERT_GE(sounds.size(), 2u);
+  EXPECT_EQ(sounds[sounds.size() - 2], "0 play theme.wav");
+  EXPECT_EQ(sounds.back(), "1 play rain.wav");
+  EXPECT_EQ(engine_.nem().sound.Remembered().music_mode, 2);
+  EXPECT_EQ(engine_.nem().sound.Remembered().ambient_mode, 1);
+}
+
 // Without a sound device the game goes on silently: no box, no wait, nothing more on stderr than
 // the platform's own line.
 TEST(SoundCommandsWithoutDevice, TheScriptRunsThroughSilently) {
