@@ -16,9 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "../audio/audio_fixture.h"
 #include "audio/sound_decoder.h"
 #include "audio/volume.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/sjis.h"
 #include "support/headless_test.h"
 
 namespace nem {
@@ -160,6 +162,43 @@ TEST(DemoSound, TheMixHoldsMusicVoicesAndEffectsAtTheLevelsOfTheSettings) {
     for (const auto& [kind, power] : part) share_max[kind] = std::max(share_max[kind], power / expected);
   }
   for (int kind = 0; kind < 4; ++kind) EXPECT_GT(share_max[kind], 0.2) << "channel kind " << kind;
+}
+
+// In the running program the fade of `bgmoff` is stepped by the frame loop and holds the script
+// until the music has stopped; the effect of mode 1 holds it until its end notice came.
+TEST(SoundRun, TheFrameLoopEndsFadesAndEffectWaits) {
+  test::TempDir game;
+  test::WriteFile(game / "bgm/theme.wav", test::WaveBytes(44100, 2, test::Ramp(44100 * 4, 2)));
+  test::WriteFile(game / "bgm/next.wav", test::WaveBytes(44100, 2, test::Ramp(44100 * 4, 2)));
+  test::WriteFile(game / "se/pon.wav", test::WaveBytes(22050, 2, test::Ramp(11025, 2)));
+  test::WriteFile(
+      game / "txt/START.TXT",
+      Utf8ToSjis("::START\r\nbgmon(\"theme\",0)\r\nwait(500)\r\nbgmoff(0,0)\r\nbgmon(\"next\",0)\r\n"
+                 "seon(\"pon\",1,0)\r\nbgmoff(1,0)\r\nwait(5000)\r\n::END\r\n"));
+  const std::string log = game / "log.jsonl";
+  const std::string command =
+      std::string(NEM_BINARY_DIR) + "/bin/nem-run '" + game.path() + "' --until 5000 --log '" + log + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+  std::vector<std::pair<double, std::string>> sounds;
+  std::istringstream in(test::ReadFile(log));
+  for (std::string line; std::getline(in, line);) {
+    const auto r = nlohmann::json::parse(line);
+    if (r["ev"] != "sound") continue;
+    sounds.emplace_back(r["t"].get<double>(), std::to_string(r["ch"].get<int>()) + " " +
+                                                  r["op"].get<std::string>() + " " +
+                                                  r["name"].get<std::string>());
+  }
+  ASSERT_EQ(sounds.size(), 7u) << test::ReadFile(log);
+  const std::vector<std::string> order = {"0 play theme.wav", "0 stop theme.wav", "0 play next.wav",
+                                          "3 play pon.wav",   "3 end pon.wav",    "3 stop pon.wav",
+                                          "0 stop next.wav"};
+  for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(sounds[i].second, order[i]) << i;
+  const double faded = sounds[1].first - sounds[0].first;
+  EXPECT_GE(faded, 500 + 1200) << "the fade ran its 1200 ms";
+  EXPECT_LE(faded, 500 + 1200 + 100);
+  EXPECT_NEAR(sounds[2].first, sounds[1].first, 30) << "the script went on once the music stopped";
+  EXPECT_GE(sounds[6].first, sounds[4].first) << "the music stops only after the effect's end";
 }
 
 }  // namespace
