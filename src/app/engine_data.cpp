@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "graphics/image_loader.h"
 #include "graphics/screens.h"
+#include "persist/settings.h"
 #include "platform/sjis.h"
 #include "resource/resources.h"
 #include "script/script_engine.h"
@@ -41,6 +42,7 @@ bool SystemStartup(CNemBase& nem) {
 
 void EngineDataStartup(CNemBase& nem) {
   nem.resources.OpenArchives();
+  nem.sound.ApplySettings(SoundLevelsOf(Settings::Defaults()));
   nem.sound.Startup();
   nem.script.play_mode = 0;
 

@@ -132,6 +132,8 @@ bool CNemBase::PumpMessage() {
     // The headless runner's time limit (and the platform's own quit) end the loop at once.
     if (message.type == platform::MsgType::kQuit) quit = 1;
   }
+  // The volume fades run in every loop that pumps messages: the frame loop and the screens'.
+  sound.FadeStep();
   const uint32_t now = app_.Ticks();
   if (platform().display().IsActive()) {
     platform().clock().Sleep(now - last_pass_tick <= 33 ? 1 : 0);

@@ -93,10 +93,9 @@ SaveSnapshot CaptureSnapshot(CNemBase& nem) {
   snap.position_label = s.position_label;
   snap.line_number = s.line_number;
 
-  const RememberedSounds sounds = nem.sound.Remembered();
+  const SoundNames sounds = nem.sound.Remembered();
   snap.music = {sounds.music_mode, sounds.music};
-  snap.music_state = sounds.music_state;
-  snap.voice_or_effect = {sounds.voice_mode, sounds.voice};
+  snap.voice_or_effect = {sounds.last_mode, sounds.last};
   snap.ambient = {sounds.ambient_mode, sounds.ambient};
 
   snap.filter_mode = nem.looks.filter_mode;
@@ -265,15 +264,14 @@ int LoadGame(CNemBase& nem, int slot, bool confirm) {
   nem.step_routine = CNemBase::StepRoutine::kScript;
   nem.SetSaveLoadAllowedInNormalPlay(1);
 
-  RememberedSounds sounds;
+  SoundNames sounds;
   sounds.music_mode = snap.music.mode;
   sounds.music = snap.music.name;
-  sounds.music_state = snap.music_state;
-  sounds.voice_mode = snap.voice_or_effect.mode;
-  sounds.voice = snap.voice_or_effect.name;
+  sounds.last_mode = snap.voice_or_effect.mode;
+  sounds.last = snap.voice_or_effect.name;
   sounds.ambient_mode = snap.ambient.mode;
   sounds.ambient = snap.ambient.name;
-  nem.sound.RestartRemembered(sounds);
+  nem.sound.Restore(sounds);
 
   nem.platform().log().Record("load", {platform::LogField::Num("slot", slot)});
   nem.persist.SaveReadText();

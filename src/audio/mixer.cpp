@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "audio/movie_player.h"
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
@@ -57,11 +59,15 @@ bool Mixer::Mix(int16_t* out, size_t frames) {
   out_total_ += frames;
 
   // Nothing plays and the resampler is drained: silence, at no cost per channel.
-  const bool none = std::none_of(buffers_.begin(), buffers_.end(), [](SoundBuffer* b) { return b->playing(); });
+  const bool none =
+      std::none_of(buffers_.begin(), buffers_.end(), [](SoundBuffer* b) { return b->playing(); });
   if (none && low_quiet_frames_ > kDrainFrames) {
-    std::fill(out, out + frames * 2, int16_t{0});
     low_quiet_frames_ += frames;
-    return false;
+    // A movie's sound alone is added to silence.
+    acc_.assign(frames * 2, 0);
+    const bool movie = movie_ && movie_->MixAudio(acc_.data(), frames) > 0;
+    for (size_t i = 0; i < frames * 2; ++i) out[i] = movie ? Clip(acc_[i]) : int16_t{0};
+    return movie;
   }
 
   bool any = false, any_low = false, any_mono = false;
@@ -104,8 +110,9 @@ bool Mixer::Mix(int16_t* out, size_t frames) {
     fifo_.erase(fifo_.begin(), fifo_.begin() + static_cast<ptrdiff_t>(take * 2));
   }
 
+  const bool movie = movie_ && movie_->MixAudio(acc_.data(), frames) > 0;
   for (size_t i = 0; i < frames * 2; ++i) out[i] = Clip(acc_[i]);
-  return any || any_low || any_mono || low_running;
+  return any || any_low || any_mono || low_running || movie;
 }
 
 }  // namespace nem::audio

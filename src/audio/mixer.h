@@ -15,6 +15,10 @@
 
 struct SwrContext;
 
+namespace nem {
+class CDirectShow;
+}
+
 namespace nem::audio {
 
 class Mixer : public platform::AudioSource {
@@ -26,6 +30,9 @@ class Mixer : public platform::AudioSource {
 
   // The buffers mixed (not owned); set before the device is opened.
   void AddBuffer(SoundBuffer* buffer) { buffers_.push_back(buffer); }
+  // The movie whose sound is added to the mix (not owned; null for none). Set under the device's
+  // lock.
+  void SetMovie(CDirectShow* movie) { movie_ = movie; }
   bool Mix(int16_t* out, size_t frames) override;
 
  private:
@@ -33,6 +40,7 @@ class Mixer : public platform::AudioSource {
   void Resample(size_t in_frames);
 
   std::vector<SoundBuffer*> buffers_;
+  CDirectShow* movie_ = nullptr;
   SwrContext* swr_ = nullptr;
   uint64_t out_total_ = 0;          // output frames mixed so far
   std::vector<int32_t> acc_;        // 44,100 Hz stereo sum

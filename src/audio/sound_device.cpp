@@ -191,6 +191,11 @@ void SoundDevice::StopForTitle() {
   remembered_ = {};
 }
 
+void SoundDevice::SetMovie(CDirectShow* movie) {
+  platform::AudioLock device(platform_.audio());
+  mixer_.SetMovie(movie);
+}
+
 void SoundDevice::OnChannelEnded(int channel) {
   StopChannel(channel);
 }

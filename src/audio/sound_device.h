@@ -111,6 +111,8 @@ class SoundDevice {
   void StopVoice();
   // Back to the title: music, ambient, voice and the first effect channel stop and are forgotten.
   void StopForTitle();
+  // The movie whose sound the mix carries (null: none).
+  void SetMovie(CDirectShow* movie);
 
   // 1 while the speaking voice's mouth moves (lip-sync data), else 0.
   int VoiceLevel();

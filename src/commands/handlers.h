@@ -77,5 +77,15 @@ void Btndisable(CNemBase&);
 void Rbtn(CNemBase&);
 void Ggon(CNemBase&);
 void Ggoff(CNemBase&);
+// sound_commands.cpp: music, ambient sound, effects and voices
+void Bgmon(CNemBase&);
+void Bgmoff(CNemBase&);
+void Envon(CNemBase&);
+void Envoff(CNemBase&);
+void Seon(CNemBase&);
+void Seoff(CNemBase&);
+void Cvon(CNemBase&);
+void Cvoff(CNemBase&);
+void Cv(CNemBase&);
 
 }  // namespace nem::commands

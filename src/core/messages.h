@@ -30,7 +30,7 @@ enum class Caption {
   kVersion,             // the version dialog
   kAbort,               // start-up cannot go on
   kConfirm,             // the fallback of the yes/no box
-  kWarning,             // a slot without a saved game
+  kWarning,             // warnings: a slot without a saved game, the sound channels
   kLoad,                // a saved game whose script is gone
 };
 

@@ -3,19 +3,35 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace nem {
 
-// What a saved game keeps of the sounds: the play mode (2 loop, 1 once, 0 none) and the file of
-// the music, of the last voice or effect and of the ambient sound, and the music state value.
-struct RememberedSounds {
-  int music_mode = 0;
-  int music_state = 0;
-  std::string music;
-  int voice_mode = 0;
-  std::string voice;
-  int ambient_mode = 0;
-  std::string ambient;
+class CDirectShow;
+
+// The sound settings of the system file: attenuations 0 (full) to 100 (silent) and switches. The
+// defaults are those of a first start.
+struct SoundLevels {
+  int music = 60, voice = 0, effect = 50;
+  bool music_on = true, voice_on = true, effects_on = true;  // effects: ambient sound too
+  bool ducking = false;
+  bool sound_fade = true;
+  // A speaker's own voice: file names beginning with `prefix` play at `attenuation` on top of
+  // the voice setting, and not at all while `on` is false.
+  struct Speaker {
+    std::string prefix;
+    int attenuation = 0;
+    bool on = true;
+  };
+  std::vector<Speaker> speakers;
+};
+
+// The sound names a saved game keeps: music and ambient with their modes (2 loop, 1 once) and the
+// last voice or effect (1, 2 or 3 as the effect was played).
+struct SoundNames {
+  std::string music, ambient, last;
+  int music_mode = 0, ambient_mode = 0, last_mode = 0;
 };
 
 class ISoundSystem {
@@ -32,11 +48,33 @@ class ISoundSystem {
   // Back to the title: music, ambient, voice and the first effect channel stop (names forgotten,
   // a wait on the effect released), and the movie stops.
   virtual void StopForTitle() = 0;
-  // The sounds a saved game names; nothing while no sound system runs.
-  virtual RememberedSounds Remembered() const { return {}; }
-  // After a load: the saved music started again by name (looping when its mode was 2, else
-  // once) and the ambient sound when it looped. The remembered names become the saved ones.
-  virtual void RestartRemembered(const RememberedSounds& /*saved*/) {}
+
+  // Every frame, and in the loop of every system screen: the volume fades.
+  virtual void FadeStep() {}
+  // The settings changed (loaded or edited): every channel takes its new volume.
+  virtual void ApplySettings(const SoundLevels&) {}
+  // mode 0 loops, 1 once (an effect: the script waits), 2 once without waiting; kind "bgm",
+  // "env", "cv" or "se" with its slot. Names are Shift-JIS. true when something started.
+  virtual bool PlaySound(int, std::string_view, std::string_view, int) { return false; }
+  // `bgmon` with a text: nothing when that music (the name without its extension) plays.
+  virtual bool PlayMusic(int, std::string_view) { return false; }
+  // `bgmoff` / `envoff`: true when a fade started and the script is to wait (wait state 0x2000).
+  virtual bool MusicOff(bool, uint32_t, bool) { return false; }
+  virtual bool AmbientOff(bool, uint32_t, bool) { return false; }
+  // `seoff`: one effect slot 0-15, or all 16 for -1.
+  virtual void StopEffects(int) {}
+  // `cvoff`: the voice stops without reporting an end.
+  virtual void StopVoice() {}
+  // A voice line of the printer or the backlog's replay: plays once on the voice channel.
+  virtual void PlayVoice(std::string_view) {}
+  // The voice of a system screen: once on the first effect channel, nothing waits for it.
+  virtual void PlaySystemVoice(std::string_view) {}
+  // The movie whose sound is mixed with the channels (null: none); its owner sets it while the
+  // movie exists.
+  virtual void SetMovieSound(CDirectShow*) {}
+  // The names a save keeps, and their return on load.
+  virtual SoundNames Remembered() const { return {}; }
+  virtual void Restore(const SoundNames&) {}
 };
 
 }  // namespace nem

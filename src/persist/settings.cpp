@@ -79,4 +79,17 @@ void Settings::Clamp() {
   }
 }
 
+SoundLevels SoundLevelsOf(const Settings& settings) {
+  SoundLevels levels;
+  levels.music = settings[Settings::kMusicVolume];
+  levels.voice = settings[Settings::kVoiceVolume];
+  levels.effect = settings[Settings::kEffectVolume];
+  levels.music_on = settings[Settings::kMusicOn] != 0;
+  levels.voice_on = settings[Settings::kVoiceOn] != 0;
+  levels.effects_on = settings[Settings::kEffectsOn] != 0;
+  levels.ducking = settings[Settings::kDucking] != 0;
+  levels.sound_fade = settings[Settings::kSoundFade] != 0;
+  return levels;
+}
+
 }  // namespace nem

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/sound.h"
+
 namespace nem {
 
 inline constexpr int kSpeakerCount = 128;
@@ -50,5 +52,8 @@ struct Settings {
   // and so on), so a hand-edited or damaged file cannot index past a table.
   void Clamp();
 };
+
+// The sound part's view of the settings: volumes, switches, the fade setting and ducking.
+SoundLevels SoundLevelsOf(const Settings& settings);
 
 }  // namespace nem

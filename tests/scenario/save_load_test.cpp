@@ -24,7 +24,12 @@ struct GameRun {
   Bitmap32 shot;
 };
 
+// The sound device takes 1.9 s of virtual time to start; the times below count from then.
+constexpr int kStartUp = 1900;
+
 GameRun PlayGame(const test::TempDir& game, int shot_ms, int until_ms) {
+  shot_ms += kStartUp;
+  until_ms += kStartUp;
   const std::string shot = game / "shot.png";
   const std::string command = std::string(NEM_BINARY_DIR) + "/bin/nem-run '" + game.path() + "' --until " +
                               std::to_string(until_ms) + " --log - --shot " + std::to_string(shot_ms) + "='" +

@@ -27,12 +27,16 @@ Bitmap32 ShotAt(const test::TempDir& dir, int ms) {
   return picture ? *picture : Bitmap32{};
 }
 
+// The sound device's start-up (a pause for each of its 19 channels) comes before the first
+// picture, so the shots are taken after it.
+constexpr int kAfterStartup = 2500;
+
 uint32_t Rgb(const Bitmap32& p, int x, int y) { return p.pixels[static_cast<size_t>(y) * p.width + x] & 0xFFFFFF; }
 
 TEST(SceneShots, FillWithoutBackgroundShowsItsColour) {
   test::TempDir game;
   test::WriteFile(game / "txt/START.TXT", Utf8ToSjis("::START\r\nspr(4)\r\nfill(255,0,0)\r\nud(0)\r\nwait(5000)\r\n::END\r\n"));
-  const Bitmap32 shot = ShotAt(game, 1000);
+  const Bitmap32 shot = ShotAt(game, kAfterStartup);
   ASSERT_EQ(shot.width, 1280);
   // The first value is the blue byte: the screen is blue.
   EXPECT_EQ(Rgb(shot, 0, 0), 0x0000FFu);
@@ -46,7 +50,7 @@ TEST(SceneShots, CentredSpriteAndNarrowBackground) {
   test::WriteFile(game / "txt/START.TXT",
                   Utf8ToSjis("::START\r\nspr(4)\r\nch(1,6,1)\r\nbgon(\"narrow\",0,0)\r\n"
                              "chon(1,\"card\",CENTER,300,0,0)\r\nud(0)\r\nwait(5000)\r\n::END\r\n"));
-  const Bitmap32 shot = ShotAt(game, 1000);
+  const Bitmap32 shot = ShotAt(game, kAfterStartup);
   ASSERT_EQ(shot.width, 1280);
   EXPECT_EQ(Rgb(shot, 10, 10), 0x00FF00u) << "the background";
   EXPECT_EQ(Rgb(shot, 1100, 10), 0x000000u) << "the bar right of a 1024-wide background is black";

@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/app_base.h"
 #include "app/persist_part.h"
+#include "audio/sound_system.h"
 #include "platform/desktop_program.h"
 #include "platform/sdl/sdl_platform.h"
 
@@ -62,6 +64,9 @@ int main(int argc, char** argv) {
   if (!platform.ok()) return 1;
   nem::EngineParts parts;
   parts.persist = nem::MakePersistence;
+  parts.sound = [](const nem::EngineServices& s) {
+    return std::make_unique<nem::audio::SoundSystem>(s.platform, s.flags, s.messages, s.resources);
+  };
   nem::CAppBase app(platform, std::move(parts));
   return app.Main();
 }

@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "app/app_base.h"
 #include "app/persist_part.h"
+#include "audio/sound_system.h"
 #include "platform/headless/headless_platform.h"
 
 namespace {
@@ -171,6 +173,9 @@ int main(int argc, char** argv) {
   {
     nem::EngineParts parts;
     parts.persist = nem::MakePersistence;
+      parts.sound = [](const nem::EngineServices& s) {
+      return std::make_unique<nem::audio::SoundSystem>(s.platform, s.flags, s.messages, s.resources);
+    };
     nem::CAppBase app(platform, std::move(parts));
     app.Main();
   }
