@@ -114,10 +114,13 @@ Result<void> MessageWindow(const Context& ctx) {
   return ctx.Alpha("msgwnd", c);
 }
 
-// The plate behind the speaker's name, 304 x 96.
+// The plate behind the speaker's name, 304 x 96. The engine reads it as a plain bitmap without
+// alpha, so it stands on the message window's navy.
 Result<void> NamePlate(const Context& ctx) {
   Canvas c(304, 96);
   Vec centre{152, 52};
+  c.Fill(
+      c.Bounds(), [](Vec) { return -1.0f; }, Hex(0x141c38));
   c.Fill(
       c.Bounds(), [&](Vec p) { return SdRoundBox(p, centre, 146, 26, 26); }, Hex(0x000000, 0.25f), 8);
   c.Fill(
@@ -138,7 +141,23 @@ Result<void> NamePlate(const Context& ctx) {
         return std::max(SdRoundBox(p, {152, 48}, 137, 21, 21), p.y - 44);
       },
       Hex(0xFFFFFF, 0.18f));
-  return ctx.Alpha("namewnd1", c);
+  return ctx.Opaque("namewnd1", c, 41);
+}
+
+// The two cells every window shares, plain bitmaps: the name cell gives the name area its size
+// (the plate's), the message cell is a small square of the window's navy.
+Result<void> NameCell(const Context& ctx) {
+  Canvas c(304, 96);
+  c.Fill(
+      c.Bounds(), [](Vec) { return -1.0f; }, Hex(0x141c38));
+  return ctx.Opaque("namecell1", c, 42);
+}
+
+Result<void> MessageCell(const Context& ctx) {
+  Canvas c(32, 32);
+  c.Fill(
+      c.Bounds(), [](Vec) { return -1.0f; }, Hex(0x141c38));
+  return ctx.Opaque("msgcell1", c, 43);
 }
 
 // Page prompt, 48 x 192: four square frames of a bobbing arrow. The engine shows them from the last
@@ -214,6 +233,8 @@ void AddInterfaceJobs(std::vector<Job>& jobs) {
   jobs.push_back({"gauge_frame", Gauge});
   jobs.push_back({"msgwnd", MessageWindow});
   jobs.push_back({"namewnd1", NamePlate});
+  jobs.push_back({"namecell1", NameCell});
+  jobs.push_back({"msgcell1", MessageCell});
   jobs.push_back({"prompt_page", PagePrompt});
   jobs.push_back({"prompt_line", LinePrompt});
   jobs.push_back({"choice_bar", ChoiceBar});

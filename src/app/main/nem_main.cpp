@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "app/app_base.h"
+#include "app/nem_base.h"
 #include "platform/desktop_program.h"
 #include "platform/sdl/sdl_platform.h"
+#include "text/text_system.h"
 
 namespace {
 
@@ -59,6 +61,10 @@ int main(int argc, char** argv) {
   // The engine takes its game folder as the folder of its program file.
   nem::platform::sdl::SdlPlatform platform(*folder + "/nem", &termination);
   if (!platform.ok()) return 1;
-  nem::CAppBase app(platform);
+  nem::EngineParts parts;
+  parts.text = [](const nem::EngineServices& s) {
+    return std::make_unique<nem::TextSystem>(s.platform, s.flags, s.messages, s.resources, s.loop, s.graphics);
+  };
+  nem::CAppBase app(platform, parts);
   return app.Main();
 }

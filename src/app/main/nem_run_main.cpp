@@ -10,7 +10,9 @@
 #include <sstream>
 
 #include "app/app_base.h"
+#include "app/nem_base.h"
 #include "platform/headless/headless_platform.h"
+#include "text/text_system.h"
 
 namespace {
 
@@ -168,7 +170,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   {
-    nem::CAppBase app(platform);
+    nem::EngineParts parts;
+    parts.text = [](const nem::EngineServices& s) {
+      return std::make_unique<nem::TextSystem>(s.platform, s.flags, s.messages, s.resources, s.loop, s.graphics);
+    };
+    nem::CAppBase app(platform, parts);
     app.Main();
   }
   return FinishRun(platform) ? 0 : 1;

@@ -1,0 +1,420 @@
+#include "text/text_system.h"
+
+#include <algorithm>
+
+#include "core/persist.h"
+#include "graphics/blit.h"
+#include "graphics/graphics.h"
+#include "graphics/image_loader.h"
+#include "platform/sjis.h"
+#include "resource/resources.h"
+#include "script/script_engine.h"
+#include "text/anti_font.h"
+#include "text/font_catalog.h"
+
+namespace nem {
+
+namespace {
+
+constexpr int32_t kScreenW = 1280, kScreenH = 720;
+constexpr platform::Rect kWholeScreen{0, 0, kScreenW, kScreenH};
+// The wait states the window fades keep or set.
+constexpr uint32_t kWaitFading = 1, kWaitVoiceFade = 0x10000, kWaitVoiceFadeRunning = 0x20000,
+                   kWaitBacklogMark = 0x80000000u;
+// The name plate sits at this offset from the window's corner.
+constexpr int32_t kPlateX = 222, kPlateY = 63;
+
+}  // namespace
+
+TextSystem::TextSystem(platform::Platform& platform, EngineFlags& flags, Messages& messages,
+                       Resources& resources, IEngineLoop& loop, Graphics* const& graphics)
+    : platform_(platform),
+      flags_(flags),
+      messages_(messages),
+      resources_(resources),
+      loop_(loop),
+      graphics_(graphics),
+      windows_(platform.dialogs(), [this](ImageRecord& record, std::string_view name) {
+        return LoadWindowPicture(record, name);
+      }) {}
+
+TextSystem::~TextSystem() = default;
+
+// ---- start-up and settings ------------------------------------------------------------------
+
+void TextSystem::StartFontRenderer() {
+  if (printer_ || !graphics_) return;
+  catalog_ = std::make_unique<FontCatalog>();
+  renderer_ = std::make_unique<CAntiFont>(platform_.dialogs(), catalog_->Lookup());
+  printer_ = std::make_unique<TextPrinter>(*renderer_, windows_, graphics_->screens.front().buffer(),
+                                           std::as_const(graphics_->screens).back().buffer(),
+                                           platform_.dialogs(), static_cast<PrinterHost&>(*this));
+  ApplyFont();
+}
+
+void TextSystem::ApplyFont() {
+  if (!renderer_) return;
+  SelectMessageFont(*renderer_, font_.face, font_.size);
+  SyncSettings();
+}
+
+void TextSystem::RestoreFont(const MessageFont& font) {
+  font_ = font;
+  ApplyFont();
+}
+
+void TextSystem::SyncSettings() {
+  if (!printer_) return;
+  PrinterSettings& s = printer_->settings();
+  s.colour = font_.colour;
+  s.edge_colour = font_.edge & 0xFFFFFFu;
+  s.edge_width = static_cast<int32_t>(font_.edge >> 24);
+  s.opacity_percent = graphics_->persist.window_opacity;
+  s.play_mode = flags_.play_mode;
+  if (cells_.name_width() > 0) {
+    s.plate_width = cells_.name_width();
+    s.plate_height = cells_.name_height();
+  }
+  // The engine's text mode is the one the interpreter and the input change; the printer works on
+  // its copy between the calls.
+  printer_->state().text_mode = flags_.text_mode;
+}
+
+WindowLook TextSystem::Look() const {
+  WindowLook look;
+  look.opacity_percent = graphics_->persist.window_opacity;
+  look.game_active = platform_.display().IsActive();
+  platform::Point p = flags_.pointer;
+  loop_.ClientToGame(p);
+  look.pointer_x = p.x;
+  look.pointer_y = p.y;
+  look.play_mode = flags_.play_mode;
+  look.name_plate = cells_.name_window.empty() ? nullptr : &cells_.name_window;
+  if (cells_.name_width() > 0) {
+    look.name_width = cells_.name_width();
+    look.name_height = cells_.name_height();
+  }
+  look.clean = &std::as_const(graphics_->screens).back().buffer();
+  return look;
+}
+
+void TextSystem::Fnt(int32_t size, uint32_t colour, int32_t edge_width, uint32_t edge_colour) {
+  const uint32_t edge = (static_cast<uint32_t>(edge_width) << 24) + edge_colour;
+  if (size == font_.size && colour == font_.colour && (edge_width == 0 || edge == font_.edge)) return;
+  font_.size = size;
+  font_.colour = colour;
+  if (edge_width != 0) font_.edge = edge;
+  ApplyFont();
+}
+
+void TextSystem::LoadCells() {
+  if (cells_loaded_) return;
+  cells_loaded_ = true;
+  cells_.Load([this](std::string_view name) { return resources_.ReadPictureFile(name); },
+              platform_.dialogs());
+}
+
+bool TextSystem::LoadWindowPicture(ImageRecord& record, std::string_view name) {
+  if (!graphics_) return false;
+  return graphics_->images.LoadImageByName(record, name, 0, resources_.archive(kArcGrp), 0, 0);
+}
+
+// ---- the window table -------------------------------------------------------------------------
+
+void TextSystem::Wnd(int32_t index, int32_t sub, std::span<const WndArg> args) {
+  // The shared pictures are read with the first table: a game that never makes windows needs
+  // none of them.
+  if (sub < 1 || sub == 3 || sub > 9) LoadCells();
+  windows_.Wnd(index, sub, args, graphics_ ? graphics_->persist.window_opacity : 100);
+}
+
+bool TextSystem::AnyWindowShown() const {
+  return windows_.AnyOpen();
+}
+bool TextSystem::AnyWindowHiddenByPlayer() const {
+  return windows_.AnyHidden();
+}
+bool TextSystem::HasCurrentWindow() const {
+  return windows_.current_index() >= 0;
+}
+void TextSystem::SelectWindow(int number) {
+  windows_.Select(number);
+}
+
+bool TextSystem::CurrentWindowOpen() const {
+  const int32_t i = windows_.current_index();
+  return i >= 0 && windows_.at(static_cast<size_t>(i)).state == MessageWindow::kOpen;
+}
+
+void TextSystem::ResetWindows() {
+  windows_.ResetAll();
+}
+
+void TextSystem::ResetCurrentWindow() {
+  if (MessageWindow* w = windows_.current()) w->HomeCursor();
+}
+
+void TextSystem::HomeCursor() {
+  ResetCurrentWindow();
+}
+
+void TextSystem::ResetPrinterState() {
+  if (!printer_) return;
+  PrinterState& s = printer_->state();
+  s.quotation = 0;
+  s.name.clear();
+}
+
+void TextSystem::ResetQuotation() {
+  if (printer_) printer_->state().quotation = 0;
+}
+
+PrinterState& TextSystem::printer_state() {
+  return printer_->state();
+}
+
+void TextSystem::ShowCurrentWindow() {
+  MessageWindow* w = windows_.current();
+  if (!w || w->state != MessageWindow::kHidden || !Ready()) return;
+  w->state = MessageWindow::kOpen;
+  printer_->RedrawPage(std::nullopt, true);
+}
+
+void TextSystem::DrawOpenWindows(CBuffer& dst) {
+  const WindowLook look = Look();
+  const CBuffer& back = std::as_const(graphics_->screens).back().buffer();
+  for (size_t i = 0; i < windows_.size(); ++i) {
+    const MessageWindow& w = windows_.at(i);
+    if (w.state == MessageWindow::kOpen) MessageWindows::DrawWindow(back, w, dst, look);
+  }
+}
+
+void TextSystem::RestoreWindowLayer() {
+  if (!Ready() || !windows_.AnyOpen()) return;
+  DrawOpenWindows(graphics_->screens.front().buffer());
+  if (CurrentWindowOpen()) printer_->RedrawPage(std::nullopt, false);
+}
+
+void TextSystem::RedrawOpenWindowText() {
+  RestoreWindowLayer();
+}
+
+void TextSystem::MarkWindowsClosed() {
+  for (size_t i = 0; i < windows_.size(); ++i) windows_.at(i).state = MessageWindow::kClosed;
+}
+
+// ---- opening and closing ----------------------------------------------------------------------
+
+void TextSystem::RunFade(const WindowFade& fade) {
+  CBuffer& front = graphics_->screens.front().buffer();
+  CBuffer without, with;
+  if (without.Create(CBuffer::kMemory, kScreenH, kScreenW, nullptr) == 0 ||
+      with.Create(CBuffer::kMemory, kScreenH, kScreenW, nullptr) == 0)
+    return;
+  const CBuffer& back = std::as_const(graphics_->screens).back().buffer();
+  const MessageWindow& w = *windows_.current();
+  // The picture without the current window: the front screen with the window's area (and its
+  // name plate's) taken from the picture without windows; with it: that, and the window drawn.
+  BlitCopy(front, without, 0, 0, kScreenW, kScreenH, 0, 0);
+  const WindowLook look = Look();
+  BlitCopy(back, without, w.x + kPlateX, w.y + kPlateY, look.name_width, look.name_height, w.x + kPlateX,
+           w.y + kPlateY);
+  BlitCopy(back, without, w.x, w.y, w.width, w.height, w.x, w.y);
+  BlitCopy(without, with, 0, 0, kScreenW, kScreenH, 0, 0);
+  MessageWindow drawn = w;
+  drawn.state = MessageWindow::kOpen;
+  MessageWindows::DrawWindow(back, drawn, with, look);
+
+  uint32_t& wait = flags_.wait_state;
+  const uint32_t kept = wait & (kWaitBacklogMark | kWaitVoiceFadeRunning);
+  wait = wait == kWaitVoiceFade ? kWaitVoiceFadeRunning : kWaitFading;
+  flags_.SetSaveLoadAllowedInNormalPlay(0);
+  const bool skipping = flags_.text_mode == kTextSkipRead || flags_.text_mode == kTextSkipAll;
+  uint32_t last = 0;
+  bool first = true;
+  for (;;) {
+    const uint32_t now = loop_.Ticks();
+    if (fade.Finished(now, skipping, false, false)) break;
+    if (first || now - last >= 33) {
+      first = false;
+      last = now;
+      fade.Compose(without, with, graphics_->screens.front().buffer(), now);
+      graphics_->screens.Present(kWholeScreen);
+    }
+    if (!loop_.PumpMessage()) break;
+  }
+  const CBuffer& result = fade.opening ? with : without;
+  BlitCopy(result, graphics_->screens.front().buffer(), 0, 0, kScreenW, kScreenH, 0, 0);
+  BlitCopy(result, graphics_->screens.window().buffer(), 0, 0, kScreenW, kScreenH, 0, 0);
+  wait = (wait & (kWaitBacklogMark | kWaitVoiceFadeRunning)) | kept;
+  if (wait == kWaitFading) wait = 0;
+  flags_.SetSaveLoadAllowedInNormalPlay(1);
+  graphics_->screens.Present(kWholeScreen);
+}
+
+void TextSystem::WndOn(int32_t ms) {
+  WindowFade fade;
+  if (!windows_.Open(loop_.Ticks(), static_cast<uint32_t>(std::max(ms, 0)), fade) || !Ready()) return;
+  RunFade(fade);
+}
+
+void TextSystem::WndOff(int32_t ms) {
+  WindowFade fade;
+  bool closed = false;
+  const bool faded = windows_.Close(loop_.Ticks(), static_cast<uint32_t>(std::max(ms, 0)), fade, closed);
+  if (!Ready()) return;
+  if (faded) {
+    RunFade(fade);
+  } else if (closed) {
+    const MessageWindow& w = *windows_.current();
+    const WindowLook look = Look();
+    const CBuffer& back = std::as_const(graphics_->screens).back().buffer();
+    CBuffer& front = graphics_->screens.front().buffer();
+    BlitCopy(back, front, w.x + kPlateX, w.y + kPlateY, look.name_width, look.name_height, w.x + kPlateX,
+             w.y + kPlateY);
+    BlitCopy(back, front, w.x, w.y, w.width, w.height, w.x, w.y);
+    graphics_->screens.Present(kWholeScreen);
+  }
+  flags_.SetSaveLoadAllowedInNormalPlay(1);
+}
+
+void TextSystem::Cls(int32_t index) {
+  if (index < 0 || static_cast<size_t>(index) >= windows_.size()) return;
+  if (!Ready()) return;
+  if (index == windows_.current_index()) {
+    SyncSettings();
+    printer_->ClearPage();
+  } else {
+    MessageWindow& w = windows_.at(static_cast<size_t>(index));
+    w.HomeCursor();
+    if (w.state == MessageWindow::kOpen) RecomposeWindow(w);
+  }
+  flags_.picture_change = 0;
+  graphics_->screens.Present(kWholeScreen);
+}
+
+void TextSystem::ClearPageText() {
+  if (!Ready() || !windows_.current()) return;
+  const uint32_t wait = flags_.wait_state;
+  printer_->ClearPage();
+  flags_.wait_state = wait;
+}
+
+// ---- the printer ------------------------------------------------------------------------------
+
+void TextSystem::BeginText(const std::string& text, const std::string& speaker, int characters) {
+  (void)characters;
+  if (!Ready()) return;
+  SyncSettings();
+  printer_->BeginLine(text, speaker, loop_.Ticks());
+  EffectQueue& effects = graphics_->scene.effects;
+  if (effects.CurrentEffect() == effect::kNone)
+    effects.Start(effect::kTextPrinter, 0, 0, 0, 0, 0, 0);
+  else
+    effects.Queue(effect::kTextPrinter, 0, 0, 0, 0, 0);
+}
+
+void TextSystem::RunPrinter() {
+  if (!Ready() || !printer_->active()) return;
+  SyncSettings();
+  const std::optional<TextStop> stop = printer_->Step(loop_.Ticks());
+  flags_.text_mode = printer_->state().text_mode;
+  if (stop) LogStop(*stop);
+}
+
+void TextSystem::LogStop(const TextStop& stop) {
+  platform_.log().Record(
+      "text", {platform::LogField::Num("window", stop.window),
+               platform::LogField::Text("speaker", stop.speaker), platform::LogField::Text("text", stop.text),
+               platform::LogField::Text("prompt", std::string(PromptName(stop.prompt)))});
+}
+
+void TextSystem::AnimatePrompt() {
+  if (!Ready() || !CurrentWindowOpen()) return;
+  const uint32_t wait = flags_.wait_state;
+  if (wait != TextPrinter::kWaitPause && wait != TextPrinter::kWaitPage) return;
+  if (flags_.text_mode == kTextSkipRead || flags_.text_mode == kTextSkipAll) return;
+  printer_->AnimatePrompt(loop_.Ticks());
+}
+
+bool TextSystem::OnDecideRelease() {
+  if (!Ready()) return false;
+  const uint32_t wait = flags_.wait_state;
+  if (wait != TextPrinter::kWaitPause && wait != TextPrinter::kWaitPage && wait != TextPrinter::kWaitTyping)
+    return false;
+  SyncSettings();
+  const TextPrinter::Decided decided = printer_->DecideRelease(false);
+  flags_.text_mode = printer_->state().text_mode;
+  return decided != TextPrinter::Decided::kNothing;
+}
+
+bool TextSystem::OnCancel() {
+  if (!Ready()) return false;
+  const uint32_t wait = flags_.wait_state;
+  if (wait != TextPrinter::kWaitPause && wait != TextPrinter::kWaitPage && wait != kWaitChoice) return false;
+  if (!windows_.ToggleHidden()) return false;
+  CBuffer& front = graphics_->screens.front().buffer();
+  const CBuffer& back = std::as_const(graphics_->screens).back().buffer();
+  const WindowLook look = Look();
+  for (size_t i = 0; i < windows_.size(); ++i) {
+    const MessageWindow& w = windows_.at(i);
+    if (w.state != MessageWindow::kHidden) continue;
+    BlitCopy(back, front, w.x + kPlateX, w.y + kPlateY, look.name_width, look.name_height, w.x + kPlateX,
+             w.y + kPlateY);
+    BlitCopy(back, front, w.x, w.y, w.width, w.height, w.x, w.y);
+  }
+  RestoreWindowLayer();
+  graphics_->screens.Present(kWholeScreen);
+  return true;
+}
+
+void TextSystem::BeginChoice(const std::vector<std::string>& choices) {
+  (void)choices;
+}
+
+void TextSystem::DrawButtonCaption(CBuffer& dst, int32_t x, int32_t y, const std::string& caption) {
+  if (!renderer_ || caption.empty()) return;
+  const int32_t e = static_cast<int32_t>(font_.edge >> 24);
+  const uint32_t edge_colour = font_.edge & 0xFFFFFFu;
+  if (e > 0) {
+    static constexpr int kAround[8][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1},
+                                          {0, 1}, {-1, 0}, {1, 0},  {0, -1}};
+    for (const auto& d : kAround) renderer_->DrawText(dst, x + d[0] * e, y + d[1] * e, caption, edge_colour);
+  }
+  renderer_->DrawText(dst, x, y, caption, font_.colour);
+}
+
+// ---- PrinterHost ------------------------------------------------------------------------------
+
+void TextSystem::SetWaitState(uint32_t wait) {
+  flags_.wait_state = wait;
+}
+
+void TextSystem::RecomposeWindow(const MessageWindow& window) {
+  if (window.state == MessageWindow::kClosed) return;
+  MessageWindows::DrawWindow(std::as_const(graphics_->screens).back().buffer(), window,
+                             graphics_->screens.front().buffer(), Look());
+}
+
+std::optional<std::string> TextSystem::StringVariable(std::string_view name) {
+  const VarRecord* v = graphics_->script.vars.FindNoCase(name);
+  if (!v || v->type != '$') return std::nullopt;
+  return v->s;
+}
+
+void TextSystem::PrinterFinished() {
+  EffectQueue& effects = graphics_->scene.effects;
+  if (effects.CurrentEffect() == effect::kTextPrinter) effects.Pop();
+}
+
+void TextSystem::QueueClearText() {}
+
+void TextSystem::AllowSaveLoad() {
+  flags_.SetSaveLoadAllowedInNormalPlay(1);
+}
+
+void TextSystem::Present(const platform::Rect& rect) {
+  graphics_->screens.Present(rect);
+}
+
+}  // namespace nem
