@@ -345,6 +345,13 @@ bool TextSystem::OnDecideRelease() {
   SyncSettings();
   const TextPrinter::Decided decided = printer_->DecideRelease(false);
   flags_.text_mode = printer_->state().text_mode;
+  // A pause inside a line: the rest of the line is still to be printed, so the script keeps
+  // waiting for the printer instead of running on under it.
+  if (decided == TextPrinter::Decided::kPauseEnded && printer_->active() &&
+      graphics_->scene.CurrentEffect() == effect::kTextPrinter) {
+    printer_->state().wait = TextPrinter::kWaitTyping;
+    flags_.wait_state = TextPrinter::kWaitTyping;
+  }
   return decided != TextPrinter::Decided::kNothing;
 }
 

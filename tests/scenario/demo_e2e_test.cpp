@@ -34,9 +34,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Each time shows another picture: the title, the fireworks, the room in grey, and the title
-// again after the story with the start button under the pointer.
-const char* const kShotTimes[] = {"2000", "4500", "6500", "8500"};
+// Each time shows another picture: the title, Aoi's line being typed on the framed window with
+// her name on the plate, the narration in the window without a frame, the fireworks, and the
+// title again after the story with the start button under the pointer.
+const char* const kShotTimes[] = {"2000", "7500", "12500", "17000", "21000"};
+
+// The pages of the story's first scene as the printer stops at them: window, speaker, prompt and
+// the start of the text.
+struct ExpectedStop {
+  int window;
+  const char* speaker;
+  const char* prompt;
+  const char* text_start;
+};
+const ExpectedStop kStops[] = {
+    {0, "", "pause", "　　　　　　　　～　夏の終わりの空　～"},
+    {0, "葵", "pause", "「ねえ、見て。"},
+    {0, "葵", "page", "「ねえ、見て。あの雲、"},
+    {1, "蓮", "page", "「本当だ。"},
+    {1, "", "page", "川べりの細い道を歩きながら"},
+    {1, "", "page", "土手から見下ろすと"},
+};
 
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -100,7 +118,7 @@ class DemoGame : public ::testing::Test {
 
 TEST_F(DemoGame, PlaysFromTheTitleThroughTheStoryAsRecorded) {
   fs::create_directories(shots);
-  std::string options = "--until 12000 --input '" + std::string(NEM_SOURCE_DIR) +
+  std::string options = "--until 22000 --input '" + std::string(NEM_SOURCE_DIR) +
                         "/demo/play.input' --log '" + (shots / "log.jsonl").string() + "'";
   for (const char* t : kShotTimes)
     options += std::string(" --shot ") + t + "='" + (shots / t).string() + ".png'";
@@ -109,6 +127,21 @@ TEST_F(DemoGame, PlaysFromTheTitleThroughTheStoryAsRecorded) {
   // No script error or missing picture on the way.
   const std::string log = Slurp(shots / "log.jsonl");
   EXPECT_EQ(log.find("\"msgbox\""), std::string::npos) << log;
+
+  // The story's pages, in order, each once.
+  std::vector<std::string> stops;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("\"ev\":\"text\"") != std::string::npos) stops.push_back(line);
+  ASSERT_EQ(stops.size(), std::size(kStops)) << log;
+  for (size_t i = 0; i < stops.size(); ++i) {
+    const ExpectedStop& e = kStops[i];
+    const std::string& line = stops[i];
+    EXPECT_NE(line.find("\"window\":" + std::to_string(e.window) + ","), std::string::npos) << line;
+    EXPECT_NE(line.find(std::string("\"speaker\":\"") + e.speaker + "\""), std::string::npos) << line;
+    EXPECT_NE(line.find(std::string("\"prompt\":\"") + e.prompt + "\""), std::string::npos) << line;
+    EXPECT_NE(line.find(std::string("\"text\":\"") + e.text_start), std::string::npos) << line;
+  }
 
   std::map<std::string, Bitmap32> now;
   std::map<std::string, std::string> now_hash;
