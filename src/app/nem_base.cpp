@@ -134,6 +134,8 @@ bool CNemBase::PumpMessage() {
   return quit != 1;
 }
 
+void CNemBase::MovePointer(int32_t x, int32_t y) { app_.GlidePointer(x, y); }
+
 void CNemBase::RunStepRoutine() {
   if (step_routine == StepRoutine::kReset) {
     ResetStep();

@@ -125,6 +125,7 @@ class CNemBase : public IWinHook, public EngineFlags, public IEngineLoop {
   void ShowVersion();
   // The content switch (0 or 1): system setting, check mark and the global `Mode01`.
   void ApplyContentSwitch(int value) override;
+  void MovePointer(int32_t x, int32_t y) override;
   int quit_asking = 0;  // 1 while the quit question is up
 
   platform::Platform& platform() { return platform_; }

@@ -23,6 +23,9 @@ class IEngineLoop {
   virtual const int& VectorFlag() const = 0;
   // The content switch (0 or 1): system setting, its menu check mark and the global `Mode01`.
   virtual void ApplyContentSwitch(int value) = 0;
+  // Moves the pointer to a point of the game picture (gliding there when the player's setting
+  // asks for it).
+  virtual void MovePointer(int32_t x, int32_t y) { (void)x, (void)y; }
 };
 
 }  // namespace nem

@@ -248,8 +248,13 @@ struct LogField {
   bool is_number = false;
   int64_t number = 0;
   std::string text;
-  static LogField Num(std::string k, int64_t v) { return {std::move(k), true, v, {}}; }
-  static LogField Text(std::string k, std::string v) { return {std::move(k), false, 0, std::move(v)}; }
+  bool is_list = false;            // a list of texts (`items`)
+  std::vector<std::string> items;  // Shift-JIS
+  static LogField Num(std::string k, int64_t v) { return {std::move(k), true, v, {}, false, {}}; }
+  static LogField Text(std::string k, std::string v) { return {std::move(k), false, 0, std::move(v), false, {}}; }
+  static LogField List(std::string k, std::vector<std::string> v) {
+    return {std::move(k), false, 0, {}, true, std::move(v)};
+  }
 };
 
 class EventLog {

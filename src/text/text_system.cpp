@@ -23,6 +23,8 @@ constexpr uint32_t kWaitFading = 1, kWaitVoiceFade = 0x10000, kWaitVoiceFadeRunn
                    kWaitBacklogMark = 0x80000000u;
 // The name plate sits at this offset from the window's corner.
 constexpr int32_t kPlateX = 222, kPlateY = 63;
+// The input actions the engine hands to OnKey (the input manager's numbers).
+constexpr uint32_t kActionUp = 4, kActionDown = 8;
 
 }  // namespace
 
@@ -36,7 +38,8 @@ TextSystem::TextSystem(platform::Platform& platform, EngineFlags& flags, Message
       graphics_(graphics),
       windows_(platform.dialogs(), [this](ImageRecord& record, std::string_view name) {
         return LoadWindowPicture(record, name);
-      }) {}
+      }),
+      choices_(platform.dialogs(), [this](int32_t x, int32_t y) { loop_.MovePointer(x, y); }) {}
 
 TextSystem::~TextSystem() = default;
 
@@ -193,6 +196,7 @@ void TextSystem::RestoreWindowLayer() {
   if (!Ready() || !windows_.AnyOpen()) return;
   DrawOpenWindows(graphics_->screens.front().buffer());
   if (CurrentWindowOpen()) printer_->RedrawPage(std::nullopt, false);
+  if (ChoiceWaits()) choices_.DrawAll(graphics_->screens.front().buffer(), *windows_.current(), ChoiceLook());
 }
 
 void TextSystem::RedrawOpenWindowText() {
@@ -339,6 +343,7 @@ void TextSystem::AnimatePrompt() {
 
 bool TextSystem::OnDecideRelease() {
   if (!Ready()) return false;
+  if (ChoiceWaits()) return DecideChoice();
   const uint32_t wait = flags_.wait_state;
   if (wait != TextPrinter::kWaitPause && wait != TextPrinter::kWaitPage && wait != TextPrinter::kWaitTyping)
     return false;
@@ -375,8 +380,88 @@ bool TextSystem::OnCancel() {
   return true;
 }
 
+// ---- choices ----------------------------------------------------------------------------------
+
+MessageLook TextSystem::ChoiceLook() const {
+  MessageLook look;
+  look.font = renderer_.get();
+  look.size = renderer_->size();
+  look.cell_width = renderer_->cell_width();
+  look.colour = font_.colour;
+  look.edge_colour = font_.edge & 0xFFFFFFu;
+  look.edge_width = static_cast<int32_t>(font_.edge >> 24);
+  return look;
+}
+
+platform::Point TextSystem::GamePointer() const {
+  platform::Point p = flags_.pointer;
+  loop_.ClientToGame(p);
+  return p;
+}
+
+bool TextSystem::ChoiceWaits() const {
+  return flags_.wait_state == kWaitChoice && choices_.count() > 0 && CurrentWindowOpen();
+}
+
 void TextSystem::BeginChoice(const std::vector<std::string>& choices) {
-  (void)choices;
+  if (!Ready()) return;
+  MessageWindow* w = windows_.current();
+  const ChoiceStart start = choices_.Start(w, choices, ChoiceLook());
+  choice_texts_.assign(choices.begin(), choices.begin() + static_cast<ptrdiff_t>(std::min<size_t>(
+                                                              choices.size(), ChoiceTable::kCapacity)));
+  if (!w) return;
+  if (start.opened_window) RecomposeWindow(*w);
+  if (start.shown) {
+    choices_.DrawAll(graphics_->screens.front().buffer(), *w, ChoiceLook());
+    graphics_->screens.Present(kWholeScreen);
+    choices_.MovePointerToFirst(*w);
+  }
+}
+
+void TextSystem::MovePointerToFirstChoice() {
+  if (ChoiceWaits()) choices_.MovePointerToFirst(*windows_.current());
+}
+
+void TextSystem::DrawHighlight(int32_t old_index) {
+  const MessageWindow& w = *windows_.current();
+  const auto rects = choices_.DrawHighlight(std::as_const(graphics_->screens).back().buffer(),
+                                            graphics_->screens.front().buffer(), w, ChoiceLook(), old_index,
+                                            choices_.highlighted());
+  for (const platform::Rect& r : rects)
+    if (!r.Empty()) graphics_->screens.Present(r);
+}
+
+void TextSystem::HoverUpdate() {
+  if (!Ready() || !ChoiceWaits()) return;
+  const platform::Point p = GamePointer();
+  int32_t old_index = -1;
+  if (choices_.Track(*windows_.current(), p.x, p.y, old_index)) DrawHighlight(old_index);
+}
+
+bool TextSystem::OnKey(uint32_t action) {
+  if (!Ready() || !ChoiceWaits() || (action != kActionUp && action != kActionDown)) return false;
+  int32_t old_index = -1;
+  if (!choices_.Key(windows_.current(), action == kActionUp, old_index)) return false;
+  DrawHighlight(old_index);
+  return true;
+}
+
+bool TextSystem::DecideChoice() {
+  const platform::Point p = GamePointer();
+  const ChoiceDecision d = choices_.Decide(windows_.current(), p.x, p.y, flags_.play_mode);
+  if (d.kind != ChoiceDecision::kDecided) return d.kind == ChoiceDecision::kButton;
+  graphics_->script.SetReg(ScriptArg::Int(d.index));
+  platform_.log().Record("choice", {platform::LogField::List("options", choice_texts_),
+                                    platform::LogField::Num("chosen", d.index)});
+  choices_.Clear();
+  choice_texts_.clear();
+  if (flags_.text_mode != kTextIdle && flags_.text_mode != kTextSkipRead) flags_.text_mode = kTextTyping;
+  // The window is emptied for the text after the choice, and the script goes on.
+  SyncSettings();
+  printer_->ClearPage();
+  flags_.wait_state = kWaitRunning;
+  graphics_->screens.Present(kWholeScreen);
+  return true;
 }
 
 void TextSystem::DrawButtonCaption(CBuffer& dst, int32_t x, int32_t y, const std::string& caption) {

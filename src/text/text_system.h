@@ -17,6 +17,8 @@
 #include "core/messages.h"
 #include "core/text.h"
 #include "platform/platform.h"
+#include "text/choices.h"
+#include "text/flow_draw.h"
 #include "text/message_window.h"
 #include "text/text_printer.h"
 #include "text/window_cells.h"
@@ -55,14 +57,14 @@ class TextSystem final : public ITextSystem, private PrinterHost {
   void ResetQuotation() override;
   void BuildFontList() override {}
   void StartFontRenderer() override;
-  void HoverUpdate() override {}
+  void HoverUpdate() override;
   void RunPrinter() override;
   void OnDecidePress() override {}
   bool OnDecideRelease() override;
   bool OnCancel() override;
-  bool OnKey(uint32_t) override { return false; }
+  bool OnKey(uint32_t action) override;
   void OnWheel(int32_t) override {}
-  void MovePointerToFirstChoice() override {}
+  void MovePointerToFirstChoice() override;
   void ResetForTitle() override {}
   bool HasCurrentWindow() const override;
   void SelectWindow(int number) override;
@@ -98,6 +100,8 @@ class TextSystem final : public ITextSystem, private PrinterHost {
   // The printer's state (made by StartFontRenderer; call it after the engine's start-up).
   PrinterState& printer_state();
   const MessageFont& font() const { return font_; }
+  // The waiting choice list (its records; empty when none waits) and its texts for the log.
+  ChoiceTable& choices() { return choices_; }
   void RestoreFont(const MessageFont& font);
 
  private:
@@ -115,6 +119,11 @@ class TextSystem final : public ITextSystem, private PrinterHost {
   void ApplyFont();
   void SyncSettings();
   void LogStop(const TextStop& stop);
+  MessageLook ChoiceLook() const;
+  platform::Point GamePointer() const;
+  bool ChoiceWaits() const;
+  bool DecideChoice();
+  void DrawHighlight(int32_t old_index);
   void LoadCells();
   bool LoadWindowPicture(ImageRecord& record, std::string_view name);
   // Every open window drawn on `dst` from the back screen (the picture without windows).
@@ -136,6 +145,8 @@ class TextSystem final : public ITextSystem, private PrinterHost {
   std::unique_ptr<FontCatalog> catalog_;
   std::unique_ptr<CAntiFont> renderer_;
   std::unique_ptr<TextPrinter> printer_;
+  ChoiceTable choices_;
+  std::vector<std::string> choice_texts_;  // as the list was offered, for the `choice` record
 };
 
 }  // namespace nem

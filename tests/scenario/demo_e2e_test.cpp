@@ -35,9 +35,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // Each time shows another picture: the title, Aoi's line being typed on the framed window with
-// her name on the plate, the narration in the window without a frame, the fireworks, and the
-// title again after the story with the start button under the pointer.
-const char* const kShotTimes[] = {"2000", "7500", "12500", "17000", "21000"};
+// her name on the plate, the narration in the window without a frame, the three choices, the
+// fireworks, and the title again after the story with the start button under the pointer.
+const char* const kShotTimes[] = {"2000", "7500", "12500", "18400", "23500", "27000"};
 
 // The pages of the story's first scene as the printer stops at them: window, speaker, prompt and
 // the start of the text.
@@ -54,7 +54,18 @@ const ExpectedStop kStops[] = {
     {1, "蓮", "page", "「本当だ。"},
     {1, "", "page", "川べりの細い道を歩きながら"},
     {1, "", "page", "土手から見下ろすと"},
+    {1, "蓮", "pause", "「さて、この後どうする？」"},
+    {1, "蓮", "page", "「駅前のたい焼き屋"},
+    {1, "", "page", "二人は並んで"},
 };
+
+std::vector<std::string> Records(const std::string& log, const std::string& event) {
+  std::vector<std::string> found;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("\"ev\":\"" + event + "\"") != std::string::npos) found.push_back(line);
+  return found;
+}
 
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -118,7 +129,7 @@ class DemoGame : public ::testing::Test {
 
 TEST_F(DemoGame, PlaysFromTheTitleThroughTheStoryAsRecorded) {
   fs::create_directories(shots);
-  std::string options = "--until 22000 --input '" + std::string(NEM_SOURCE_DIR) +
+  std::string options = "--until 28000 --input '" + std::string(NEM_SOURCE_DIR) +
                         "/demo/play.input' --log '" + (shots / "log.jsonl").string() + "'";
   for (const char* t : kShotTimes)
     options += std::string(" --shot ") + t + "='" + (shots / t).string() + ".png'";
@@ -129,10 +140,7 @@ TEST_F(DemoGame, PlaysFromTheTitleThroughTheStoryAsRecorded) {
   EXPECT_EQ(log.find("\"msgbox\""), std::string::npos) << log;
 
   // The story's pages, in order, each once.
-  std::vector<std::string> stops;
-  std::istringstream lines(log);
-  for (std::string line; std::getline(lines, line);)
-    if (line.find("\"ev\":\"text\"") != std::string::npos) stops.push_back(line);
+  const std::vector<std::string> stops = Records(log, "text");
   ASSERT_EQ(stops.size(), std::size(kStops)) << log;
   for (size_t i = 0; i < stops.size(); ++i) {
     const ExpectedStop& e = kStops[i];
@@ -204,6 +212,47 @@ TEST_F(DemoGame, AQuickTapOnTheStartButtonStartsTheStory) {
   auto title = ReadPng(shots / "title.png"), after = ReadPng(shots / "after.png");
   ASSERT_TRUE(title && after);
   EXPECT_NE(PixelHash(*title), PixelHash(*after)) << "the tap was lost: still on the title";
+}
+
+// The recorded run with the click on the choices moved to each of the three: the choice record
+// names the one taken, its branch's line follows, and every branch joins on the same line.
+TEST_F(DemoGame, EachChoiceTakesItsOwnBranchAndAllJoin) {
+  const std::string recorded = Slurp(fs::path(NEM_SOURCE_DIR) / "demo/play.input");
+  const std::string choice_click = "18500 click 300 650";
+  ASSERT_NE(recorded.find(choice_click), std::string::npos) << "the recorded run no longer picks a choice";
+  struct Case {
+    int y;
+    int chosen;
+    const char* branch;
+  };
+  const Case cases[] = {{615, 0, "「じゃあ、もう少し川沿いを行こうか」"},
+                        {650, 1, "「駅前のたい焼き屋、まだ開いてるかな」"},
+                        {685, 2, "「そうだな。今日はまっすぐ帰ろう」"}};
+  fs::create_directories(shots);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    std::string input = recorded;
+    input.replace(input.find(choice_click), choice_click.size(), "18500 click 300 " + std::to_string(c.y));
+    const fs::path input_file = shots / ("choice" + std::to_string(c.chosen) + ".input");
+    const fs::path log_file = shots / ("choice" + std::to_string(c.chosen) + ".jsonl");
+    std::ofstream(input_file) << input;
+    ASSERT_NO_FATAL_FAILURE(
+        Play("--until 22500 --input '" + input_file.string() + "' --log '" + log_file.string() + "'"));
+    const std::string log = Slurp(log_file);
+    const std::vector<std::string> choices = Records(log, "choice");
+    ASSERT_EQ(choices.size(), 1u) << log;
+    EXPECT_NE(
+        choices[0].find("\"options\":[\"川沿いを歩く\",\"駅前の店に寄る\",\"まっすぐ帰る\"],\"chosen\":" +
+                        std::to_string(c.chosen) + "}"),
+        std::string::npos)
+        << choices[0];
+    const std::vector<std::string> stops = Records(log, "text");
+    ASSERT_GE(stops.size(), 2u) << log;
+    EXPECT_NE(stops[stops.size() - 2].find(std::string("\"text\":\"") + c.branch), std::string::npos)
+        << stops[stops.size() - 2];
+    EXPECT_NE(stops.back().find("\"text\":\"二人は並んで、夕焼けの道を歩き出した。\""), std::string::npos)
+        << stops.back();
+  }
 }
 
 }  // namespace
