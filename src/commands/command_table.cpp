@@ -64,7 +64,7 @@ constexpr CommandRow kRows[] = {
     {155, "str", 0, Str},
     {156, "rand", 0, Rand},
     {157, "clrbacklog", 0, ClearBacklog},
-    {159, "wbl", 0, nullptr},
+    {159, "wbl", 0, Wbl},
     {160, "wnd", 0, Wnd},
     {161, "btn", 0, Btn},
     {162, "spr", 0, Spr},

@@ -24,6 +24,7 @@ void WndOn(CNemBase&);
 void WndOff(CNemBase&);
 void Cls(CNemBase&);
 void Cv(CNemBase&);
+void Wbl(CNemBase&);
 // system_commands.cpp: the commands that draw nothing
 void Debug(CNemBase&);
 void Title(CNemBase&);

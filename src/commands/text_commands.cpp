@@ -1,4 +1,4 @@
-// The script commands of the message windows and the text: fnt, wnd, wndon, wndoff, cls and cv.
+// The script commands of the message windows and the text: fnt, wnd, wndon, wndoff, cls, cv and wbl.
 #include <vector>
 
 #include "app/nem_base.h"
@@ -26,18 +26,25 @@ void Fnt(CNemBase& nem) {
               static_cast<uint32_t>(nem.script.IntArg(3)));
 }
 
-void Wnd(CNemBase& nem) {
-  TextSystem* text = Text(nem);
-  if (!text) return;
+// The arguments from `first` on, as the window and backlog tables take them.
+std::vector<WndArg> ArgsFrom(CNemBase& nem, int first) {
   std::vector<WndArg> rest;
-  for (int i = 2; i < kMaxArgs; ++i) {
+  for (int i = first; i < kMaxArgs; ++i) {
     const ScriptArg& a = nem.script.Arg(i);
     if (a.IsText())
       rest.emplace_back(a.s);
     else
       rest.emplace_back(a.AsInt());
   }
-  text->Wnd(nem.script.IntArg(0), nem.script.IntArg(1), rest);
+  return rest;
+}
+
+void Wnd(CNemBase& nem) {
+  if (TextSystem* text = Text(nem)) text->Wnd(nem.script.IntArg(0), nem.script.IntArg(1), ArgsFrom(nem, 2));
+}
+
+void Wbl(CNemBase& nem) {
+  if (TextSystem* text = Text(nem)) text->Wbl(nem.script.IntArg(0), ArgsFrom(nem, 1));
 }
 
 void WndOn(CNemBase& nem) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace nem {
 
@@ -19,6 +20,9 @@ class ISoundSystem {
   // Back to the title: music, ambient, voice and the first effect channel stop (names forgotten,
   // a wait on the effect released), and the movie stops.
   virtual void StopForTitle() = 0;
+  // Plays a voice file (the "cv" prefix and the voice name, Shift-JIS) on the voice channel: a
+  // story line's voice, or one replayed from the backlog.
+  virtual void PlayVoice(const std::string& file) { (void)file; }
 };
 
 }  // namespace nem

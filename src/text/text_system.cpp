@@ -36,10 +36,15 @@ TextSystem::TextSystem(platform::Platform& platform, EngineFlags& flags, Message
       resources_(resources),
       loop_(loop),
       graphics_(graphics),
-      windows_(platform.dialogs(), [this](ImageRecord& record, std::string_view name) {
-        return LoadWindowPicture(record, name);
-      }),
-      choices_(platform.dialogs(), [this](int32_t x, int32_t y) { loop_.MovePointer(x, y); }) {}
+      windows_(platform.dialogs(), [this](ImageRecord& record,
+                                          std::string_view name) { return LoadWindowPicture(record, name); }),
+      choices_(platform.dialogs(), [this](int32_t x, int32_t y) { loop_.MovePointer(x, y); }),
+      backlog_(
+          platform.dialogs(),
+          [this](ImageRecord& record, std::string_view name) { return LoadWindowPicture(record, name); },
+          [this](std::string_view file) {
+            if (graphics_) graphics_->sound.PlayVoice(std::string(file));
+          }) {}
 
 TextSystem::~TextSystem() = default;
 
@@ -193,7 +198,15 @@ void TextSystem::DrawOpenWindows(CBuffer& dst) {
 }
 
 void TextSystem::RestoreWindowLayer() {
-  if (!Ready() || !windows_.AnyOpen()) return;
+  if (!Ready()) return;
+  if (backlog_.is_open()) {
+    // The backlog stands over the picture in place of the windows while it is open.
+    const platform::Point p = GamePointer();
+    backlog_.Draw(std::as_const(graphics_->screens).back().buffer(), graphics_->screens.front().buffer(),
+                  ChoiceLook(), p.x, p.y);
+    return;
+  }
+  if (!windows_.AnyOpen()) return;
   DrawOpenWindows(graphics_->screens.front().buffer());
   if (CurrentWindowOpen()) printer_->RedrawPage(std::nullopt, false);
   if (ChoiceWaits()) choices_.DrawAll(graphics_->screens.front().buffer(), *windows_.current(), ChoiceLook());
@@ -343,12 +356,23 @@ void TextSystem::AnimatePrompt() {
 
 bool TextSystem::OnDecideRelease() {
   if (!Ready()) return false;
+  if (backlog_.is_open()) {
+    const platform::Point p = GamePointer();
+    ApplyBacklog(backlog_.OnRelease(p.x, p.y, BacklogContext()));
+    return true;
+  }
   if (ChoiceWaits()) return DecideChoice();
   const uint32_t wait = flags_.wait_state;
   if (wait != TextPrinter::kWaitPause && wait != TextPrinter::kWaitPage && wait != TextPrinter::kWaitTyping)
     return false;
   SyncSettings();
+  const std::string page = printer_->state().log;
   const TextPrinter::Decided decided = printer_->DecideRelease(false);
+  if (decided == TextPrinter::Decided::kPageCleared) {
+    // The page just read goes into the backlog, marked as a page of its own.
+    backlog_.AddPage(EndsWithPageMark(page) ? page : page + "\\f", voice_);
+    voice_.clear();
+  }
   flags_.text_mode = printer_->state().text_mode;
   // A pause inside a line: the rest of the line is still to be printed, so the script keeps
   // waiting for the printer instead of running on under it.
@@ -362,6 +386,10 @@ bool TextSystem::OnDecideRelease() {
 
 bool TextSystem::OnCancel() {
   if (!Ready()) return false;
+  if (backlog_.is_open()) {
+    ApplyBacklog(backlog_.Close());
+    return true;
+  }
   const uint32_t wait = flags_.wait_state;
   if (wait != TextPrinter::kWaitPause && wait != TextPrinter::kWaitPage && wait != kWaitChoice) return false;
   if (!windows_.ToggleHidden()) return false;
@@ -378,6 +406,57 @@ bool TextSystem::OnCancel() {
   RestoreWindowLayer();
   graphics_->screens.Present(kWholeScreen);
   return true;
+}
+
+// ---- the backlog ------------------------------------------------------------------------------
+
+Backlog::Context TextSystem::BacklogContext() const {
+  return {CurrentWindowOpen(), flags_.wait_state};
+}
+
+void TextSystem::DrawBacklog() {
+  const platform::Point p = GamePointer();
+  backlog_.Draw(std::as_const(graphics_->screens).back().buffer(), graphics_->screens.front().buffer(),
+                ChoiceLook(), p.x, p.y);
+  graphics_->screens.Present(kWholeScreen);
+}
+
+void TextSystem::ApplyBacklog(const Backlog::Result& result) {
+  switch (result.outcome) {
+    case Backlog::Outcome::kOpened:
+      flags_.wait_state = Backlog::kWaitState;
+      DrawBacklog();
+      break;
+    case Backlog::Outcome::kShown:
+      DrawBacklog();
+      break;
+    case Backlog::Outcome::kClosed:
+      flags_.wait_state = result.restore_wait;
+      // The picture without windows, then the windows with their page (and a waiting choice).
+      BlitCopy(std::as_const(graphics_->screens).back().buffer(), graphics_->screens.front().buffer(), 0, 0,
+               kScreenW, kScreenH, 0, 0);
+      RestoreWindowLayer();
+      graphics_->screens.Present(kWholeScreen);
+      break;
+    case Backlog::Outcome::kRefused:
+    case Backlog::Outcome::kUnchanged:
+      break;
+  }
+}
+
+void TextSystem::OnWheel(int32_t delta) {
+  if (!Ready() || delta == 0) return;
+  ApplyBacklog(backlog_.OnWheel(delta, BacklogContext()));
+}
+
+void TextSystem::Wbl(int32_t sub, std::span<const WndArg> args) {
+  if (backlog_.Wbl(sub, args, font_.size)) OnWheel(1);
+}
+
+void TextSystem::OnDecidePress() {
+  if (!Ready() || !backlog_.is_open()) return;
+  const platform::Point p = GamePointer();
+  if (backlog_.OnPress(p.x, p.y)) DrawBacklog();
 }
 
 // ---- choices ----------------------------------------------------------------------------------
@@ -432,13 +511,22 @@ void TextSystem::DrawHighlight(int32_t old_index) {
 }
 
 void TextSystem::HoverUpdate() {
-  if (!Ready() || !ChoiceWaits()) return;
+  if (!Ready()) return;
   const platform::Point p = GamePointer();
+  if (backlog_.is_open()) {
+    if (backlog_.Track(p.x, p.y)) DrawBacklog();
+    return;
+  }
+  if (!ChoiceWaits()) return;
   int32_t old_index = -1;
   if (choices_.Track(*windows_.current(), p.x, p.y, old_index)) DrawHighlight(old_index);
 }
 
 bool TextSystem::OnKey(uint32_t action) {
+  if (Ready() && backlog_.is_open()) {
+    ApplyBacklog(backlog_.OnKey(action, BacklogContext()));
+    return true;
+  }
   if (!Ready() || !ChoiceWaits() || (action != kActionUp && action != kActionDown)) return false;
   int32_t old_index = -1;
   if (!choices_.Key(windows_.current(), action == kActionUp, old_index)) return false;
@@ -451,6 +539,7 @@ bool TextSystem::DecideChoice() {
   const ChoiceDecision d = choices_.Decide(windows_.current(), p.x, p.y, flags_.play_mode);
   if (d.kind != ChoiceDecision::kDecided) return d.kind == ChoiceDecision::kButton;
   graphics_->script.SetReg(ScriptArg::Int(d.index));
+  backlog_.AddPage(d.backlog_page, "");
   platform_.log().Record("choice", {platform::LogField::List("options", choice_texts_),
                                     platform::LogField::Num("chosen", d.index)});
   choices_.Clear();
@@ -503,6 +592,11 @@ void TextSystem::QueueClearText() {}
 
 void TextSystem::AllowSaveLoad() {
   flags_.SetSaveLoadAllowedInNormalPlay(1);
+}
+
+void TextSystem::PlayVoice(std::string_view file) {
+  voice_ = std::string(file.substr(0, Backlog::kVoiceBytes));
+  graphics_->sound.PlayVoice(std::string(file));
 }
 
 void TextSystem::Present(const platform::Rect& rect) {

@@ -17,6 +17,7 @@
 #include "core/messages.h"
 #include "core/text.h"
 #include "platform/platform.h"
+#include "text/backlog.h"
 #include "text/choices.h"
 #include "text/flow_draw.h"
 #include "text/message_window.h"
@@ -59,11 +60,11 @@ class TextSystem final : public ITextSystem, private PrinterHost {
   void StartFontRenderer() override;
   void HoverUpdate() override;
   void RunPrinter() override;
-  void OnDecidePress() override {}
+  void OnDecidePress() override;
   bool OnDecideRelease() override;
   bool OnCancel() override;
   bool OnKey(uint32_t action) override;
-  void OnWheel(int32_t) override {}
+  void OnWheel(int32_t delta) override;
   void MovePointerToFirstChoice() override;
   void ResetForTitle() override {}
   bool HasCurrentWindow() const override;
@@ -73,7 +74,7 @@ class TextSystem final : public ITextSystem, private PrinterHost {
   void BeginChoice(const std::vector<std::string>& choices) override;
   void AddPendingLineBreak() override {}
   void MarkRead() override {}
-  void ClearBacklog() override {}
+  void ClearBacklog() override { backlog_.Clear(); }
   void HomeCursor() override;
   void ClearPageText() override;
   bool CurrentWindowOpen() const override;
@@ -94,6 +95,8 @@ class TextSystem final : public ITextSystem, private PrinterHost {
   void WndOff(int32_t ms);
   // `cls` window n: its text cleared.
   void Cls(int32_t index);
+  // `wbl` sub-command and values (sub-command 0 opens the backlog).
+  void Wbl(int32_t sub, std::span<const WndArg> args);
 
   // ---- for the save file ----
   MessageWindows& windows() { return windows_; }
@@ -102,6 +105,10 @@ class TextSystem final : public ITextSystem, private PrinterHost {
   const MessageFont& font() const { return font_; }
   // The waiting choice list (its records; empty when none waits) and its texts for the log.
   ChoiceTable& choices() { return choices_; }
+  Backlog& backlog() { return backlog_; }
+  // The voice of the page being read (kept for its backlog entry).
+  const std::string& voice() const { return voice_; }
+  void RestoreVoice(std::string voice) { voice_ = std::move(voice); }
   void RestoreFont(const MessageFont& font);
 
  private:
@@ -109,6 +116,7 @@ class TextSystem final : public ITextSystem, private PrinterHost {
   void SetWaitState(uint32_t wait) override;
   void RecomposeWindow(const MessageWindow& window) override;
   std::optional<std::string> StringVariable(std::string_view name) override;
+  void PlayVoice(std::string_view file) override;
   void PrinterFinished() override;
   void QueueClearText() override;
   void AllowSaveLoad() override;
@@ -124,6 +132,10 @@ class TextSystem final : public ITextSystem, private PrinterHost {
   bool ChoiceWaits() const;
   bool DecideChoice();
   void DrawHighlight(int32_t old_index);
+  Backlog::Context BacklogContext() const;
+  // What an answer of the backlog asks for: drawing it, or closing it.
+  void ApplyBacklog(const Backlog::Result& result);
+  void DrawBacklog();
   void LoadCells();
   bool LoadWindowPicture(ImageRecord& record, std::string_view name);
   // Every open window drawn on `dst` from the back screen (the picture without windows).
@@ -147,6 +159,8 @@ class TextSystem final : public ITextSystem, private PrinterHost {
   std::unique_ptr<TextPrinter> printer_;
   ChoiceTable choices_;
   std::vector<std::string> choice_texts_;  // as the list was offered, for the `choice` record
+  Backlog backlog_;
+  std::string voice_;
 };
 
 }  // namespace nem

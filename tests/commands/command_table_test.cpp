@@ -30,9 +30,9 @@ TEST_F(CommandTableTest, UnbuiltCommandsSayThatOnceAndNoOpsStaySilent) {
   Run("nop\nmenu\nprint\ndummy\nsnap\n");
   EXPECT_TRUE(Boxes().empty()) << LastBox();
 
-  Run("bgmon\nbgmon\nwbl\n");
+  Run("bgmon\nbgmon\nslct\n");
   const std::vector<std::string> expected = {"デバッグ|コマンド bgmon にはまだ対応していません。",
-                                             "デバッグ|コマンド wbl にはまだ対応していません。"};
+                                             "デバッグ|コマンド slct にはまだ対応していません。"};
   EXPECT_EQ(Boxes(), expected);
 }
 
