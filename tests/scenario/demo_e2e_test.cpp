@@ -255,5 +255,37 @@ TEST_F(DemoGame, EachChoiceTakesItsOwnBranchAndAllJoin) {
   }
 }
 
+// At the narration's page prompt the wheel opens the backlog over the picture, a second notch
+// shows the page before, and turning back past the newest page closes it: the page is then shown
+// exactly as before and the story goes on with the next click as recorded.
+TEST_F(DemoGame, TheWheelOpensAndClosesTheBacklogOverTheWaitingPage) {
+  std::string input = Slurp(fs::path(NEM_SOURCE_DIR) / "demo/play.input");
+  const std::string next_click = "13000 click 640 200";
+  ASSERT_NE(input.find(next_click), std::string::npos);
+  input.replace(input.find(next_click), next_click.size(),
+                "12000 wheel 1\n12400 wheel 1\n12800 wheel -1\n12900 wheel -1\n" + next_click);
+  fs::create_directories(shots);
+  const fs::path input_file = shots / "backlog.input";
+  std::ofstream(input_file) << input;
+  std::string options =
+      "--until 15000 --input '" + input_file.string() + "' --log '" + (shots / "log.jsonl").string() + "'";
+  for (const char* t : {"11900", "12200", "12600", "12990"})
+    options += std::string(" --shot ") + t + "='" + (shots / t).string() + ".png'";
+  ASSERT_NO_FATAL_FAILURE(Play(options));
+  std::map<std::string, std::string> hash;
+  for (const char* t : {"11900", "12200", "12600", "12990"}) {
+    auto picture = ReadPng(shots / (std::string(t) + ".png"));
+    ASSERT_TRUE(picture) << t;
+    hash[t] = PixelHash(*picture);
+  }
+  EXPECT_NE(hash["12200"], hash["11900"]) << "the backlog did not open";
+  EXPECT_NE(hash["12600"], hash["12200"]) << "the second notch did not page back";
+  EXPECT_EQ(hash["12990"], hash["11900"]) << "the page is not as it was once the backlog closed";
+  // The wheel never advanced the story: the next page is still the one after the recorded click.
+  const std::vector<std::string> stops = Records(Slurp(shots / "log.jsonl"), "text");
+  ASSERT_EQ(stops.size(), 6u);
+  EXPECT_NE(stops[5].find("\"t\":14761,"), std::string::npos) << stops[5];
+}
+
 }  // namespace
 }  // namespace nem
