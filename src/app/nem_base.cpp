@@ -140,6 +140,7 @@ void CNemBase::RunStepRoutine() {
   if (step_routine == StepRoutine::kReset) {
     ResetStep();
   } else {
+    text.StepCheck();
     script.ScriptStep();
   }
 }

@@ -32,6 +32,9 @@ class ITextSystem {
   virtual void MovePointerToFirstChoice() = 0;
   // Back to the title: the read-text display flag becomes 1.
   virtual void ResetForTitle() = 0;
+  // Once per engine step, before the script runs: auto mode's advance at a prompt, and the page
+  // cleared when skipping passes a page prompt.
+  virtual void StepCheck() {}
 
   // The interpreter's calls: the current message window, story text and choices.
   virtual bool HasCurrentWindow() const = 0;

@@ -24,7 +24,7 @@ constexpr uint32_t kWaitFading = 1, kWaitVoiceFade = 0x10000, kWaitVoiceFadeRunn
 // The name plate sits at this offset from the window's corner.
 constexpr int32_t kPlateX = 222, kPlateY = 63;
 // The input actions the engine hands to OnKey (the input manager's numbers).
-constexpr uint32_t kActionUp = 4, kActionDown = 8;
+constexpr uint32_t kActionUp = 4, kActionDown = 8, kActionControl = 128;
 
 }  // namespace
 
@@ -39,12 +39,19 @@ TextSystem::TextSystem(platform::Platform& platform, EngineFlags& flags, Message
       windows_(platform.dialogs(), [this](ImageRecord& record,
                                           std::string_view name) { return LoadWindowPicture(record, name); }),
       choices_(platform.dialogs(), [this](int32_t x, int32_t y) { loop_.MovePointer(x, y); }),
+      auto_(platform.dialogs(), [](std::string_view, int32_t) { return true; }),
       backlog_(
           platform.dialogs(),
           [this](ImageRecord& record, std::string_view name) { return LoadWindowPicture(record, name); },
           [this](std::string_view file) {
             if (graphics_) graphics_->sound.PlayVoice(std::string(file));
-          }) {}
+          }) {
+  // Auto mode's pace until the settings screen sets one: 50 ms a character and a second more,
+  // three seconds at least.
+  auto_.settings().ms_per_char = 50;
+  auto_.settings().base_s = 1;
+  auto_.settings().min_s = 3;
+}
 
 TextSystem::~TextSystem() = default;
 
@@ -97,6 +104,7 @@ WindowLook TextSystem::Look() const {
   look.pointer_x = p.x;
   look.pointer_y = p.y;
   look.play_mode = flags_.play_mode;
+  look.auto_mode = auto_.settings().on;
   look.name_plate = cells_.name_window.empty() ? nullptr : &cells_.name_window;
   if (cells_.name_width() > 0) {
     look.name_width = cells_.name_width();
@@ -320,10 +328,10 @@ void TextSystem::ClearPageText() {
 // ---- the printer ------------------------------------------------------------------------------
 
 void TextSystem::BeginText(const std::string& text, const std::string& speaker, int characters) {
-  (void)characters;
   if (!Ready()) return;
   SyncSettings();
   printer_->BeginLine(text, speaker, loop_.Ticks());
+  auto_.OnStoryLine(loop_.Ticks(), characters);
   EffectQueue& effects = graphics_->scene.effects;
   if (effects.CurrentEffect() == effect::kNone)
     effects.Start(effect::kTextPrinter, 0, 0, 0, 0, 0, 0);
@@ -350,7 +358,11 @@ void TextSystem::AnimatePrompt() {
   if (!Ready() || !CurrentWindowOpen()) return;
   const uint32_t wait = flags_.wait_state;
   if (wait != TextPrinter::kWaitPause && wait != TextPrinter::kWaitPage) return;
-  if (flags_.text_mode == kTextSkipRead || flags_.text_mode == kTextSkipAll) return;
+  if (flags_.text_mode == kTextSkipRead || flags_.text_mode == kTextSkipAll) {
+    // Skipping does not wait at a prompt: the text moves on at once.
+    AdvanceText(true);
+    return;
+  }
   printer_->AnimatePrompt(loop_.Ticks());
 }
 
@@ -361,18 +373,43 @@ bool TextSystem::OnDecideRelease() {
     ApplyBacklog(backlog_.OnRelease(p.x, p.y, BacklogContext()));
     return true;
   }
+  if (ButtonsActive()) {
+    const int32_t hit = ButtonUnderPointer();
+    if (hit >= 0) {
+      // A window button takes the decide: its command runs and the text does not advance.
+      MessageWindow& w = *windows_.current();
+      w.buttons[static_cast<size_t>(hit)].state = 2;
+      const std::string command = w.buttons[static_cast<size_t>(hit)].command;
+      RunWindowCommand(command);
+      for (WindowButton& b : windows_.current()->buttons)
+        if (b.state == 2) b.state = 0;
+      RestoreWindowLayer();
+      graphics_->screens.Present(kWholeScreen);
+      NoteModes();
+      return true;
+    }
+  }
   if (ChoiceWaits()) return DecideChoice();
+  const bool advanced = AdvanceText(false);
+  NoteModes();
+  return advanced;
+}
+
+bool TextSystem::AdvanceText(bool automatic) {
   const uint32_t wait = flags_.wait_state;
   if (wait != TextPrinter::kWaitPause && wait != TextPrinter::kWaitPage && wait != TextPrinter::kWaitTyping)
     return false;
   SyncSettings();
   const std::string page = printer_->state().log;
-  const TextPrinter::Decided decided = printer_->DecideRelease(false);
+  const TextPrinter::Decided decided = printer_->DecideRelease(automatic);
   if (decided == TextPrinter::Decided::kPageCleared) {
     // The page just read goes into the backlog, marked as a page of its own.
     backlog_.AddPage(EndsWithPageMark(page) ? page : page + "\\f", voice_);
     voice_.clear();
   }
+  // A new page types again after a click, but a skip goes on past it.
+  const bool skipping = flags_.text_mode == kTextSkipRead || flags_.text_mode == kTextSkipAll;
+  if (skipping) printer_->state().text_mode = flags_.text_mode;
   flags_.text_mode = printer_->state().text_mode;
   // A pause inside a line: the rest of the line is still to be printed, so the script keeps
   // waiting for the printer instead of running on under it.
@@ -382,6 +419,73 @@ bool TextSystem::OnDecideRelease() {
     flags_.wait_state = TextPrinter::kWaitTyping;
   }
   return decided != TextPrinter::Decided::kNothing;
+}
+
+// ---- window buttons, auto mode and skip ---------------------------------------------------------
+
+bool TextSystem::ButtonsActive() const {
+  const uint32_t wait = flags_.wait_state;
+  return (wait == TextPrinter::kWaitPause || wait == TextPrinter::kWaitPage || wait == kWaitChoice) &&
+         CurrentWindowOpen() && !backlog_.is_open();
+}
+
+int32_t TextSystem::ButtonUnderPointer() const {
+  const platform::Point p = GamePointer();
+  return MessageWindows::HitButton(windows_.at(static_cast<size_t>(windows_.current_index())), p.x, p.y);
+}
+
+void TextSystem::RunWindowCommand(std::string_view command) {
+  if (command == "calllog") {
+    OnWheel(1);
+  } else if (command == "startskip") {
+    auto_.set_text_mode(flags_.text_mode);
+    auto_.StartSkip();
+    flags_.text_mode = auto_.text_mode();
+  } else if (command == "automode") {
+    auto_.settings().on = !auto_.settings().on;
+    auto_.ClearDeadline();
+  }
+}
+
+void TextSystem::StepCheck() {
+  if (!Ready()) return;
+  auto_.set_text_mode(flags_.text_mode);
+  AutoSkip::StepInput in;
+  in.now_ms = loop_.Ticks();
+  in.wait_state = flags_.wait_state;
+  in.screen_effect = graphics_->scene.CurrentEffect();
+  in.voice_playing = graphics_->sound.VoiceLevel() > 0;
+  in.pointer_on_button = ButtonsActive() && ButtonUnderPointer() >= 0;
+  const AutoSkip::StepActions actions = auto_.Step(in);
+  flags_.text_mode = auto_.text_mode();
+  if (actions.auto_advance) AdvanceText(true);
+  if (actions.clear_window_text) {
+    // Skipping over a page prompt: the page goes, and so does the effect that asked for it.
+    const uint32_t kept = flags_.wait_state & kWaitBacklogMark;
+    EffectQueue& effects = graphics_->scene.effects;
+    if (effects.CurrentEffect() == 1 || effects.CurrentEffect() == 2) effects.Pop();
+    const std::string page = printer_->state().log;
+    if (!page.empty()) {
+      backlog_.AddPage(EndsWithPageMark(page) ? page : page + "\\f", voice_);
+      voice_.clear();
+    }
+    SyncSettings();
+    printer_->ClearPage();
+    flags_.wait_state = kept;
+  }
+  NoteModes();
+}
+
+void TextSystem::NoteModes() {
+  const bool skipping = flags_.text_mode == kTextSkipRead || flags_.text_mode == kTextSkipAll;
+  if (skipping != logged_skip_) {
+    logged_skip_ = skipping;
+    platform_.log().Record("skip", {platform::LogField::Flag("on", skipping)});
+  }
+  if (auto_.settings().on != logged_auto_) {
+    logged_auto_ = auto_.settings().on;
+    platform_.log().Record("auto", {platform::LogField::Flag("on", logged_auto_)});
+  }
 }
 
 bool TextSystem::OnCancel() {
@@ -454,9 +558,18 @@ void TextSystem::Wbl(int32_t sub, std::span<const WndArg> args) {
 }
 
 void TextSystem::OnDecidePress() {
-  if (!Ready() || !backlog_.is_open()) return;
-  const platform::Point p = GamePointer();
-  if (backlog_.OnPress(p.x, p.y)) DrawBacklog();
+  if (!Ready()) return;
+  if (backlog_.is_open()) {
+    const platform::Point p = GamePointer();
+    if (backlog_.OnPress(p.x, p.y)) DrawBacklog();
+    return;
+  }
+  if (!ButtonsActive()) return;
+  const int32_t hit = ButtonUnderPointer();
+  if (hit < 0) return;
+  windows_.current()->buttons[static_cast<size_t>(hit)].state = 2;
+  RestoreWindowLayer();
+  graphics_->screens.Present(kWholeScreen);
 }
 
 // ---- choices ----------------------------------------------------------------------------------
@@ -523,6 +636,14 @@ void TextSystem::HoverUpdate() {
 }
 
 bool TextSystem::OnKey(uint32_t action) {
+  if (action == kActionControl) {
+    // Skipping while Ctrl is held (the engine ends it when Ctrl is let go).
+    auto_.set_text_mode(flags_.text_mode);
+    auto_.StartSkip();
+    flags_.text_mode = auto_.text_mode();
+    NoteModes();
+    return true;
+  }
   if (Ready() && backlog_.is_open()) {
     ApplyBacklog(backlog_.OnKey(action, BacklogContext()));
     return true;
@@ -588,7 +709,9 @@ void TextSystem::PrinterFinished() {
   if (effects.CurrentEffect() == effect::kTextPrinter) effects.Pop();
 }
 
-void TextSystem::QueueClearText() {}
+void TextSystem::QueueClearText() {
+  graphics_->scene.effects.Queue(1, 0, 0, 0, 0, 0);
+}
 
 void TextSystem::AllowSaveLoad() {
   flags_.SetSaveLoadAllowedInNormalPlay(1);

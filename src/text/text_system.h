@@ -17,6 +17,7 @@
 #include "core/messages.h"
 #include "core/text.h"
 #include "platform/platform.h"
+#include "text/auto_skip.h"
 #include "text/backlog.h"
 #include "text/choices.h"
 #include "text/flow_draw.h"
@@ -67,6 +68,7 @@ class TextSystem final : public ITextSystem, private PrinterHost {
   void OnWheel(int32_t delta) override;
   void MovePointerToFirstChoice() override;
   void ResetForTitle() override {}
+  void StepCheck() override;
   bool HasCurrentWindow() const override;
   void SelectWindow(int number) override;
   void ShowCurrentWindow() override;
@@ -106,6 +108,7 @@ class TextSystem final : public ITextSystem, private PrinterHost {
   // The waiting choice list (its records; empty when none waits) and its texts for the log.
   ChoiceTable& choices() { return choices_; }
   Backlog& backlog() { return backlog_; }
+  AutoSkip& auto_skip() { return auto_; }
   // The voice of the page being read (kept for its backlog entry).
   const std::string& voice() const { return voice_; }
   void RestoreVoice(std::string voice) { voice_ = std::move(voice); }
@@ -136,6 +139,14 @@ class TextSystem final : public ITextSystem, private PrinterHost {
   // What an answer of the backlog asks for: drawing it, or closing it.
   void ApplyBacklog(const Backlog::Result& result);
   void DrawBacklog();
+  // The decide at a prompt or while typing (the player's, or auto mode's when `automatic`).
+  bool AdvanceText(bool automatic);
+  bool ButtonsActive() const;
+  int32_t ButtonUnderPointer() const;
+  // A window button's command ("calllog", "startskip", "automode").
+  void RunWindowCommand(std::string_view command);
+  // The `skip` and `auto` records when the modes changed.
+  void NoteModes();
   void LoadCells();
   bool LoadWindowPicture(ImageRecord& record, std::string_view name);
   // Every open window drawn on `dst` from the back screen (the picture without windows).
@@ -158,6 +169,8 @@ class TextSystem final : public ITextSystem, private PrinterHost {
   std::unique_ptr<CAntiFont> renderer_;
   std::unique_ptr<TextPrinter> printer_;
   ChoiceTable choices_;
+  AutoSkip auto_;
+  bool logged_skip_ = false, logged_auto_ = false;
   std::vector<std::string> choice_texts_;  // as the list was offered, for the `choice` record
   Backlog backlog_;
   std::string voice_;

@@ -36,8 +36,9 @@ namespace fs = std::filesystem;
 
 // Each time shows another picture: the title, Aoi's line being typed on the framed window with
 // her name on the plate, the narration in the window without a frame, the three choices, the
-// fireworks, and the title again after the story with the start button under the pointer.
-const char* const kShotTimes[] = {"2000", "7500", "12500", "18400", "23500", "27000"};
+// last page with the auto button lit, the fireworks, and the title again after the story with
+// the start button under the pointer.
+const char* const kShotTimes[] = {"2000", "7500", "12500", "18400", "22200", "24000", "30000"};
 
 // The pages of the story's first scene as the printer stops at them: window, speaker, prompt and
 // the start of the text.
@@ -129,7 +130,7 @@ class DemoGame : public ::testing::Test {
 
 TEST_F(DemoGame, PlaysFromTheTitleThroughTheStoryAsRecorded) {
   fs::create_directories(shots);
-  std::string options = "--until 28000 --input '" + std::string(NEM_SOURCE_DIR) +
+  std::string options = "--until 31000 --input '" + std::string(NEM_SOURCE_DIR) +
                         "/demo/play.input' --log '" + (shots / "log.jsonl").string() + "'";
   for (const char* t : kShotTimes)
     options += std::string(" --shot ") + t + "='" + (shots / t).string() + ".png'";
@@ -140,6 +141,11 @@ TEST_F(DemoGame, PlaysFromTheTitleThroughTheStoryAsRecorded) {
   EXPECT_EQ(log.find("\"msgbox\""), std::string::npos) << log;
 
   // The story's pages, in order, each once.
+  // The auto button at the last page: auto mode goes on once, and the page advances by itself.
+  const std::vector<std::string> autos = Records(log, "auto");
+  ASSERT_EQ(autos.size(), 1u) << log;
+  EXPECT_NE(autos[0].find("\"on\":true"), std::string::npos) << autos[0];
+  EXPECT_TRUE(Records(log, "skip").empty()) << log;
   const std::vector<std::string> stops = Records(log, "text");
   ASSERT_EQ(stops.size(), std::size(kStops)) << log;
   for (size_t i = 0; i < stops.size(); ++i) {
@@ -285,6 +291,30 @@ TEST_F(DemoGame, TheWheelOpensAndClosesTheBacklogOverTheWaitingPage) {
   const std::vector<std::string> stops = Records(Slurp(shots / "log.jsonl"), "text");
   ASSERT_EQ(stops.size(), 6u);
   EXPECT_NE(stops[5].find("\"t\":14761,"), std::string::npos) << stops[5];
+}
+
+// Holding Ctrl at a page prompt skips: the skip record goes on, the pages after it go by without
+// a click (each still stops the printer once), and letting go ends the skip with its record.
+TEST_F(DemoGame, HoldingCtrlSkipsThePagesUntilLetGo) {
+  std::string input = Slurp(fs::path(NEM_SOURCE_DIR) / "demo/play.input");
+  const std::string from = "10000 click 640 200";
+  ASSERT_NE(input.find(from), std::string::npos);
+  input = input.substr(0, input.find(from)) + "10000 key LCtrl down\n10600 key LCtrl up\n";
+  fs::create_directories(shots);
+  const fs::path input_file = shots / "skip.input";
+  std::ofstream(input_file) << input;
+  ASSERT_NO_FATAL_FAILURE(Play("--until 12000 --input '" + input_file.string() + "' --log '" +
+                               (shots / "log.jsonl").string() + "'"));
+  const std::string log = Slurp(shots / "log.jsonl");
+  const std::vector<std::string> skips = Records(log, "skip");
+  ASSERT_EQ(skips.size(), 2u) << log;
+  EXPECT_NE(skips[0].find("\"on\":true"), std::string::npos) << skips[0];
+  EXPECT_NE(skips[1].find("\"on\":false"), std::string::npos) << skips[1];
+  // The narration's page came up while Ctrl was held, with no click.
+  bool narration = false;
+  for (const std::string& stop : Records(log, "text"))
+    if (stop.find("川べりの細い道") != std::string::npos) narration = true;
+  EXPECT_TRUE(narration) << log;
 }
 
 }  // namespace

@@ -100,7 +100,8 @@ TEST_F(GenPictures, WritesTheDocumentedFilesWithTheirSizes) {
       {"prompt_line", {32, 128, 4}},
       {"choice_bar", {760, 156, 4}},
       {"namecell1", {304, 96, 3}},
-      {"msgcell1", {32, 32, 3}},
+      {"msgcell1", {32, 32, 3}},            {"wbtn_log", {100, 96, 4}},
+      {"wbtn_auto", {100, 96, 4}},          {"wbtn_skip", {100, 96, 4}},
   };
   for (int f = 0; f < 5; ++f) expected["chr_ren." + std::to_string(f)] = {400, 620, 4};
   expected["bg_memory"] = {1280, 720, 3};

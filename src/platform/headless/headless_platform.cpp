@@ -210,6 +210,8 @@ struct HeadlessPlatform::Impl {
     for (const LogField& field : fields) {
       if (field.is_number) {
         record[field.key] = field.number;
+      } else if (field.is_flag) {
+        record[field.key] = field.number != 0;
       } else if (field.is_list) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (const std::string& item : field.items) list.push_back(SjisToUtf8(item));
