@@ -65,6 +65,7 @@ CNemBase::CNemBase(CAppBase& app, const EngineParts& parts)
       buttons(graphics_->buttons),
       tables(new BlendTables) {  // filled below; not zeroed first, it is 16 MiB
   services_.graphics = graphics_.get();
+  text_->AttachModes(*modes_);
   tables->Fill();
   InstallCommands(*this);
 }

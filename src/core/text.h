@@ -9,6 +9,7 @@
 namespace nem {
 
 class CBuffer;
+class IModes;
 
 class ITextSystem {
  public:
@@ -35,6 +36,9 @@ class ITextSystem {
   // Once per engine step, before the script runs: auto mode's advance at a prompt, and the page
   // cleared when skipping passes a page prompt.
   virtual void StepCheck() {}
+  // The system screens the window buttons open (save, load, settings, status, quick save and
+  // load); given once the engine has made them.
+  virtual void AttachModes(IModes& modes) { (void)modes; }
 
   // The interpreter's calls: the current message window, story text and choices.
   virtual bool HasCurrentWindow() const = 0;

@@ -27,6 +27,7 @@ class NullTextSystem : public ITextSystem {
   void MovePointerToFirstChoice() override {}
   void ResetForTitle() override {}
   void StepCheck() override {}
+  void AttachModes(IModes&) override {}
   bool HasCurrentWindow() const override { return false; }
   void SelectWindow(int) override {}
   void ShowCurrentWindow() override {}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/modes.h"
 #include "core/persist.h"
 #include "graphics/blit.h"
 #include "graphics/graphics.h"
@@ -444,6 +445,20 @@ void TextSystem::RunWindowCommand(std::string_view command) {
   } else if (command == "automode") {
     auto_.settings().on = !auto_.settings().on;
     auto_.ClearDeadline();
+  } else if (!modes_) {
+    return;
+  } else if (command == "savemenu") {
+    if (flags_.save_allowed == 1) modes_->Run(ModeId::kSave);
+  } else if (command == "loadmenu") {
+    if (flags_.load_allowed == 1) modes_->Run(ModeId::kLoad);
+  } else if (command == "quicksave") {
+    modes_->QuickSave();
+  } else if (command == "quickload") {
+    if (flags_.load_allowed == 1) modes_->QuickLoad();
+  } else if (command == "config") {
+    modes_->Run(ModeId::kConfig);
+  } else if (command == "stigma") {
+    modes_->Run(ModeId::kStigma);
   }
 }
 

@@ -69,6 +69,7 @@ class TextSystem final : public ITextSystem, private PrinterHost {
   void MovePointerToFirstChoice() override;
   void ResetForTitle() override {}
   void StepCheck() override;
+  void AttachModes(IModes& modes) override { modes_ = &modes; }
   bool HasCurrentWindow() const override;
   void SelectWindow(int number) override;
   void ShowCurrentWindow() override;
@@ -170,6 +171,7 @@ class TextSystem final : public ITextSystem, private PrinterHost {
   std::unique_ptr<TextPrinter> printer_;
   ChoiceTable choices_;
   AutoSkip auto_;
+  IModes* modes_ = nullptr;
   bool logged_skip_ = false, logged_auto_ = false;
   std::vector<std::string> choice_texts_;  // as the list was offered, for the `choice` record
   Backlog backlog_;
