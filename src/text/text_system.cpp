@@ -229,6 +229,40 @@ void TextSystem::MarkWindowsClosed() {
   for (size_t i = 0; i < windows_.size(); ++i) windows_.at(i).state = MessageWindow::kClosed;
 }
 
+void TextSystem::RestoreWindows(std::vector<MessageWindow> windows, int32_t current) {
+  // The saved records hold the names and placements; the pixels are read again.
+  auto reload = [this](ImageRecord& record) {
+    if (record.name.empty()) return;
+    ImageRecord loaded;
+    if (!LoadWindowPicture(loaded, record.name)) {
+      record = ImageRecord{};
+      return;
+    }
+    loaded.x = record.x;
+    loaded.y = record.y;
+    loaded.frame = record.frame;
+    record = std::move(loaded);
+  };
+  for (MessageWindow& w : windows) {
+    reload(w.frame);
+    reload(w.page_prompt);
+    reload(w.pause_prompt);
+    for (WindowButton& b : w.buttons) {
+      reload(b.picture);
+      reload(b.label);
+    }
+  }
+  windows_.Restore(std::move(windows), current);
+}
+
+void TextSystem::RedrawAfterLoad() {
+  if (!Ready()) return;
+  SyncSettings();
+  if (CurrentWindowOpen()) printer_->RedrawPage(std::nullopt, false);
+  RestoreWindowLayer();
+  graphics_->screens.Present(kWholeScreen);
+}
+
 // ---- opening and closing ----------------------------------------------------------------------
 
 void TextSystem::RunFade(const WindowFade& fade) {

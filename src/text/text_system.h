@@ -102,6 +102,17 @@ class TextSystem final : public ITextSystem, private PrinterHost {
   void Wbl(int32_t sub, std::span<const WndArg> args);
 
   // ---- for the save file ----
+  // What a save keeps of the text part, and how a load puts it back: the window table
+  // (`windows()`: every window's words, its pictures' names in `frame.name`, `page_prompt.name`,
+  // `pause_prompt.name`, the buttons' `picture.name` and `label.name`, and `current_index()`),
+  // the printer's state, the message font, the waiting choices, and the voice of the page.
+  //
+  // A saved table with its current window; every picture named in it is loaded again (at the
+  // position and frame the record keeps).
+  void RestoreWindows(std::vector<MessageWindow> windows, int32_t current);
+  // After a load has put everything back: the screen shows the windows, the page so far and a
+  // waiting choice again.
+  void RedrawAfterLoad();
   MessageWindows& windows() { return windows_; }
   // The printer's state (made by StartFontRenderer; call it after the engine's start-up).
   PrinterState& printer_state();
