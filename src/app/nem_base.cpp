@@ -64,6 +64,7 @@ CNemBase::CNemBase(CAppBase& app, const EngineParts& parts)
       looks(graphics_->looks),
       buttons(graphics_->buttons) {
   services_.graphics = graphics_.get();
+  text_->AttachModes(*modes_);
   InstallCommands(*this);
 }
 
@@ -144,10 +145,13 @@ bool CNemBase::PumpMessage() {
   return quit != 1;
 }
 
+void CNemBase::MovePointer(int32_t x, int32_t y) { app_.GlidePointer(x, y); }
+
 void CNemBase::RunStepRoutine() {
   if (step_routine == StepRoutine::kReset) {
     ResetStep();
   } else {
+    text.StepCheck();
     script.ScriptStep();
   }
 }

@@ -130,6 +130,7 @@ class CNemBase : public IWinHook, public EngineFlags, public IEngineLoop {
   // Saved games (src/app/save_game.cpp).
   int SaveGame(int slot, std::span<const uint32_t> thumbnail, std::string_view comment) override;
   int LoadGame(int slot, int confirm) override;
+  void MovePointer(int32_t x, int32_t y) override;
   int quit_asking = 0;  // 1 while the quit question is up
 
   platform::Platform& platform() { return platform_; }

@@ -14,6 +14,7 @@ class NullSoundSystem final : public ISoundSystem {
   void StopAll() override {}
   void StopChannel(int) override {}
   int VoiceLevel() const override { return 0; }
+  void PlayVoice(std::string_view) override {}
   void OnChannelEnded(int) override {}
   void StopForTitle() override {}
 };

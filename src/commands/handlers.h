@@ -17,6 +17,14 @@ void Deque(CNemBase&);
 void Push(CNemBase&);
 void Pop(CNemBase&);
 void Global(CNemBase&);
+// text_commands.cpp: message windows and the text
+void Fnt(CNemBase&);
+void Wnd(CNemBase&);
+void WndOn(CNemBase&);
+void WndOff(CNemBase&);
+void Cls(CNemBase&);
+void Cv(CNemBase&);
+void Wbl(CNemBase&);
 // system_commands.cpp: the commands that draw nothing
 void Debug(CNemBase&);
 void Title(CNemBase&);
@@ -86,6 +94,5 @@ void Seon(CNemBase&);
 void Seoff(CNemBase&);
 void Cvon(CNemBase&);
 void Cvoff(CNemBase&);
-void Cv(CNemBase&);
 
 }  // namespace nem::commands

@@ -82,12 +82,4 @@ void Cvoff(CNemBase& nem) {
   nem.sound.StopVoice();
 }
 
-void Cv(CNemBase& nem) {
-  ScriptEngine& s = nem.script;
-  VarRecord* record = s.vars.Find("cv");
-  if (!record) record = &s.vars.Add('$', "cv");
-  record->type = '$';
-  record->s = s.Arg(0).s;
-}
-
 }  // namespace nem::commands

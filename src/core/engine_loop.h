@@ -33,6 +33,9 @@ class IEngineLoop {
     return 0;
   }
   virtual int LoadGame(int /*slot*/, int /*confirm*/) { return 0; }
+  // Moves the pointer to a point of the game picture (gliding there when the player's setting
+  // asks for it).
+  virtual void MovePointer(int32_t x, int32_t y) { (void)x, (void)y; }
 };
 
 }  // namespace nem

@@ -9,6 +9,7 @@
 namespace nem {
 
 class CBuffer;
+class IModes;
 
 class ITextSystem {
  public:
@@ -32,6 +33,12 @@ class ITextSystem {
   virtual void MovePointerToFirstChoice() = 0;
   // Back to the title: the read-text display flag becomes 1.
   virtual void ResetForTitle() = 0;
+  // Once per engine step, before the script runs: auto mode's advance at a prompt, and the page
+  // cleared when skipping passes a page prompt.
+  virtual void StepCheck() {}
+  // The system screens the window buttons open (save, load, settings, status, quick save and
+  // load); given once the engine has made them.
+  virtual void AttachModes(IModes& modes) { (void)modes; }
 
   // The interpreter's calls: the current message window, story text and choices.
   virtual bool HasCurrentWindow() const = 0;

@@ -248,8 +248,19 @@ struct LogField {
   bool is_number = false;
   int64_t number = 0;
   std::string text;
-  static LogField Num(std::string k, int64_t v) { return {std::move(k), true, v, {}}; }
-  static LogField Text(std::string k, std::string v) { return {std::move(k), false, 0, std::move(v)}; }
+  bool is_list = false;            // a list of texts (`items`)
+  bool is_flag = false;            // true or false (`number` 1 or 0)
+  std::vector<std::string> items;  // Shift-JIS
+  static LogField Num(std::string k, int64_t v) { return {std::move(k), true, v, {}, false, false, {}}; }
+  static LogField Text(std::string k, std::string v) {
+    return {std::move(k), false, 0, std::move(v), false, false, {}};
+  }
+  static LogField List(std::string k, std::vector<std::string> v) {
+    return {std::move(k), false, 0, {}, true, false, std::move(v)};
+  }
+  static LogField Flag(std::string k, bool v) {
+    return {std::move(k), false, v ? 1 : 0, {}, false, true, {}};
+  }
 };
 
 class EventLog {

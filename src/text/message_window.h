@@ -123,6 +123,11 @@ class MessageWindows {
   const MessageWindow& at(size_t i) const { return windows_[i]; }
   int32_t current_index() const { return current_; }
   MessageWindow* current() { return current_ >= 0 ? &windows_[static_cast<size_t>(current_)] : nullptr; }
+  // A saved table put back as it was, with its current window (-1 for none, or out of range).
+  void Restore(std::vector<MessageWindow> windows, int32_t current) {
+    windows_ = std::move(windows);
+    current_ = current >= 0 && static_cast<size_t>(current) < windows_.size() ? current : -1;
+  }
   // Another window becomes current and takes over the old one's state byte. Out of range: a
   // message, nothing changes.
   void Select(int32_t index);

@@ -26,6 +26,8 @@ class NullTextSystem : public ITextSystem {
   void OnWheel(int32_t) override {}
   void MovePointerToFirstChoice() override {}
   void ResetForTitle() override {}
+  void StepCheck() override {}
+  void AttachModes(IModes&) override {}
   bool HasCurrentWindow() const override { return false; }
   void SelectWindow(int) override {}
   void ShowCurrentWindow() override {}

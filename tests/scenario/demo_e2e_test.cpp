@@ -34,9 +34,39 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Each time shows another picture: the title, the fireworks, the room in grey, and, in the
-// screen effects after the story, a character sliding through falling snow.
-const char* const kShotTimes[] = {"2000", "4500", "6500", "8500"};
+// Each time shows another picture: the title, Aoi's line being typed on the framed window with
+// her name on the plate, the narration in the window without a frame, the three choices, the
+// last page with the auto button lit, the fireworks, and the title again after the story with
+// the start button under the pointer.
+const char* const kShotTimes[] = {"2000", "7500", "12500", "18400", "22200", "24000", "30000"};
+
+// The pages of the story's first scene as the printer stops at them: window, speaker, prompt and
+// the start of the text.
+struct ExpectedStop {
+  int window;
+  const char* speaker;
+  const char* prompt;
+  const char* text_start;
+};
+const ExpectedStop kStops[] = {
+    {0, "", "pause", "　　　　　　　　～　夏の終わりの空　～"},
+    {0, "葵", "pause", "「ねえ、見て。"},
+    {0, "葵", "page", "「ねえ、見て。あの雲、"},
+    {1, "蓮", "page", "「本当だ。"},
+    {1, "", "page", "川べりの細い道を歩きながら"},
+    {1, "", "page", "土手から見下ろすと"},
+    {1, "蓮", "pause", "「さて、この後どうする？」"},
+    {1, "蓮", "page", "「駅前のたい焼き屋"},
+    {1, "", "page", "二人は並んで"},
+};
+
+std::vector<std::string> Records(const std::string& log, const std::string& event) {
+  std::vector<std::string> found;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("\"ev\":\"" + event + "\"") != std::string::npos) found.push_back(line);
+  return found;
+}
 
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -100,7 +130,7 @@ class DemoGame : public ::testing::Test {
 
 TEST_F(DemoGame, PlaysFromTheTitleThroughTheStoryAsRecorded) {
   fs::create_directories(shots);
-  std::string options = "--until 12000 --input '" + std::string(NEM_SOURCE_DIR) +
+  std::string options = "--until 31000 --input '" + std::string(NEM_SOURCE_DIR) +
                         "/demo/play.input' --log '" + (shots / "log.jsonl").string() + "'";
   for (const char* t : kShotTimes)
     options += std::string(" --shot ") + t + "='" + (shots / t).string() + ".png'";
@@ -109,6 +139,23 @@ TEST_F(DemoGame, PlaysFromTheTitleThroughTheStoryAsRecorded) {
   // No script error or missing picture on the way.
   const std::string log = Slurp(shots / "log.jsonl");
   EXPECT_EQ(log.find("\"msgbox\""), std::string::npos) << log;
+
+  // The story's pages, in order, each once.
+  // The auto button at the last page: auto mode goes on once, and the page advances by itself.
+  const std::vector<std::string> autos = Records(log, "auto");
+  ASSERT_EQ(autos.size(), 1u) << log;
+  EXPECT_NE(autos[0].find("\"on\":true"), std::string::npos) << autos[0];
+  EXPECT_TRUE(Records(log, "skip").empty()) << log;
+  const std::vector<std::string> stops = Records(log, "text");
+  ASSERT_EQ(stops.size(), std::size(kStops)) << log;
+  for (size_t i = 0; i < stops.size(); ++i) {
+    const ExpectedStop& e = kStops[i];
+    const std::string& line = stops[i];
+    EXPECT_NE(line.find("\"window\":" + std::to_string(e.window) + ","), std::string::npos) << line;
+    EXPECT_NE(line.find(std::string("\"speaker\":\"") + e.speaker + "\""), std::string::npos) << line;
+    EXPECT_NE(line.find(std::string("\"prompt\":\"") + e.prompt + "\""), std::string::npos) << line;
+    EXPECT_NE(line.find(std::string("\"text\":\"") + e.text_start), std::string::npos) << line;
+  }
 
   std::map<std::string, Bitmap32> now;
   std::map<std::string, std::string> now_hash;
@@ -171,6 +218,103 @@ TEST_F(DemoGame, AQuickTapOnTheStartButtonStartsTheStory) {
   auto title = ReadPng(shots / "title.png"), after = ReadPng(shots / "after.png");
   ASSERT_TRUE(title && after);
   EXPECT_NE(PixelHash(*title), PixelHash(*after)) << "the tap was lost: still on the title";
+}
+
+// The recorded run with the click on the choices moved to each of the three: the choice record
+// names the one taken, its branch's line follows, and every branch joins on the same line.
+TEST_F(DemoGame, EachChoiceTakesItsOwnBranchAndAllJoin) {
+  const std::string recorded = Slurp(fs::path(NEM_SOURCE_DIR) / "demo/play.input");
+  const std::string choice_click = "18500 click 300 650";
+  ASSERT_NE(recorded.find(choice_click), std::string::npos) << "the recorded run no longer picks a choice";
+  struct Case {
+    int y;
+    int chosen;
+    const char* branch;
+  };
+  const Case cases[] = {{615, 0, "「じゃあ、もう少し川沿いを行こうか」"},
+                        {650, 1, "「駅前のたい焼き屋、まだ開いてるかな」"},
+                        {685, 2, "「そうだな。今日はまっすぐ帰ろう」"}};
+  fs::create_directories(shots);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    std::string input = recorded;
+    input.replace(input.find(choice_click), choice_click.size(), "18500 click 300 " + std::to_string(c.y));
+    const fs::path input_file = shots / ("choice" + std::to_string(c.chosen) + ".input");
+    const fs::path log_file = shots / ("choice" + std::to_string(c.chosen) + ".jsonl");
+    std::ofstream(input_file) << input;
+    ASSERT_NO_FATAL_FAILURE(
+        Play("--until 22500 --input '" + input_file.string() + "' --log '" + log_file.string() + "'"));
+    const std::string log = Slurp(log_file);
+    const std::vector<std::string> choices = Records(log, "choice");
+    ASSERT_EQ(choices.size(), 1u) << log;
+    EXPECT_NE(
+        choices[0].find("\"options\":[\"川沿いを歩く\",\"駅前の店に寄る\",\"まっすぐ帰る\"],\"chosen\":" +
+                        std::to_string(c.chosen) + "}"),
+        std::string::npos)
+        << choices[0];
+    const std::vector<std::string> stops = Records(log, "text");
+    ASSERT_GE(stops.size(), 2u) << log;
+    EXPECT_NE(stops[stops.size() - 2].find(std::string("\"text\":\"") + c.branch), std::string::npos)
+        << stops[stops.size() - 2];
+    EXPECT_NE(stops.back().find("\"text\":\"二人は並んで、夕焼けの道を歩き出した。\""), std::string::npos)
+        << stops.back();
+  }
+}
+
+// At the narration's page prompt the wheel opens the backlog over the picture, a second notch
+// shows the page before, and turning back past the newest page closes it: the page is then shown
+// exactly as before and the story goes on with the next click as recorded.
+TEST_F(DemoGame, TheWheelOpensAndClosesTheBacklogOverTheWaitingPage) {
+  std::string input = Slurp(fs::path(NEM_SOURCE_DIR) / "demo/play.input");
+  const std::string next_click = "13000 click 640 200";
+  ASSERT_NE(input.find(next_click), std::string::npos);
+  input.replace(input.find(next_click), next_click.size(),
+                "12000 wheel 1\n12400 wheel 1\n12800 wheel -1\n12900 wheel -1\n" + next_click);
+  fs::create_directories(shots);
+  const fs::path input_file = shots / "backlog.input";
+  std::ofstream(input_file) << input;
+  std::string options =
+      "--until 15000 --input '" + input_file.string() + "' --log '" + (shots / "log.jsonl").string() + "'";
+  for (const char* t : {"11900", "12200", "12600", "12990"})
+    options += std::string(" --shot ") + t + "='" + (shots / t).string() + ".png'";
+  ASSERT_NO_FATAL_FAILURE(Play(options));
+  std::map<std::string, std::string> hash;
+  for (const char* t : {"11900", "12200", "12600", "12990"}) {
+    auto picture = ReadPng(shots / (std::string(t) + ".png"));
+    ASSERT_TRUE(picture) << t;
+    hash[t] = PixelHash(*picture);
+  }
+  EXPECT_NE(hash["12200"], hash["11900"]) << "the backlog did not open";
+  EXPECT_NE(hash["12600"], hash["12200"]) << "the second notch did not page back";
+  EXPECT_EQ(hash["12990"], hash["11900"]) << "the page is not as it was once the backlog closed";
+  // The wheel never advanced the story: the next page is still the one after the recorded click.
+  const std::vector<std::string> stops = Records(Slurp(shots / "log.jsonl"), "text");
+  ASSERT_EQ(stops.size(), 6u);
+  EXPECT_NE(stops[5].find("\"t\":14761,"), std::string::npos) << stops[5];
+}
+
+// Holding Ctrl at a page prompt skips: the skip record goes on, the pages after it go by without
+// a click (each still stops the printer once), and letting go ends the skip with its record.
+TEST_F(DemoGame, HoldingCtrlSkipsThePagesUntilLetGo) {
+  std::string input = Slurp(fs::path(NEM_SOURCE_DIR) / "demo/play.input");
+  const std::string from = "10000 click 640 200";
+  ASSERT_NE(input.find(from), std::string::npos);
+  input = input.substr(0, input.find(from)) + "10000 key LCtrl down\n10600 key LCtrl up\n";
+  fs::create_directories(shots);
+  const fs::path input_file = shots / "skip.input";
+  std::ofstream(input_file) << input;
+  ASSERT_NO_FATAL_FAILURE(Play("--until 12000 --input '" + input_file.string() + "' --log '" +
+                               (shots / "log.jsonl").string() + "'"));
+  const std::string log = Slurp(shots / "log.jsonl");
+  const std::vector<std::string> skips = Records(log, "skip");
+  ASSERT_EQ(skips.size(), 2u) << log;
+  EXPECT_NE(skips[0].find("\"on\":true"), std::string::npos) << skips[0];
+  EXPECT_NE(skips[1].find("\"on\":false"), std::string::npos) << skips[1];
+  // The narration's page came up while Ctrl was held, with no click.
+  bool narration = false;
+  for (const std::string& stop : Records(log, "text"))
+    if (stop.find("川べりの細い道") != std::string::npos) narration = true;
+  EXPECT_TRUE(narration) << log;
 }
 
 }  // namespace

@@ -74,6 +74,38 @@ Result<void> TitleButtons(const Context& ctx) {
   return {};
 }
 
+// The message window's buttons, 100 x 96: three 100 x 32 states stacked (normal, under the
+// pointer, pressed or lit), a small pill with its caption.
+constexpr int kWindowButtonW = 100, kWindowButtonH = 32;
+constexpr TitleButton kWindowButtons[] = {
+    {"wbtn_log", "ログ"}, {"wbtn_auto", "オート"}, {"wbtn_skip", "スキップ"}};
+
+Result<void> WindowButtons(const Context& ctx) {
+  auto font = OpenUiFont();
+  if (!font) return Fail(font.error());
+  for (const TitleButton& b : kWindowButtons) {
+    Canvas c(kWindowButtonW, kWindowButtonH * 3);
+    for (int state = 0; state < 3; ++state) {
+      const float top = float(state * kWindowButtonH);
+      const Vec centre{kWindowButtonW / 2.0f, top + kWindowButtonH / 2.0f};
+      const Rgba border = state == 0 ? Hex(0xC8D0F0, 0.7f) : Hex(0xE87AAE);
+      const Rgba fill = state == 0   ? Hex(0x1C2248, 0.7f)
+                        : state == 1 ? Hex(0x3A3C78, 0.9f)
+                                     : Hex(0xE87AAE, 0.9f);
+      c.Fill(
+          {0, int(top), kWindowButtonW, int(top) + kWindowButtonH},
+          [&](Vec p) { return SdRoundBox(p, centre, kWindowButtonW / 2.0f - 3, 12, 12); }, border);
+      c.Fill(
+          {0, int(top), kWindowButtonW, int(top) + kWindowButtonH},
+          [&](Vec p) { return SdRoundBox(p, centre, kWindowButtonW / 2.0f - 4.5f, 10.5f, 10.5f); }, fill);
+      TextStyle style{.size = 16, .fill = Hex(0xFFFFFF), .outline = Hex(0x10142E, 0.6f), .outline_width = 1};
+      DrawTextCentred(c, **font, b.caption, centre.x, centre.y + 1, style);
+    }
+    if (auto r = ctx.Alpha(b.name, c); !r) return r;
+  }
+  return {};
+}
+
 // 440 x 40; the trough a gauge fills is the rectangle (20, 12, 400, 16) inside it.
 Result<void> Gauge(const Context& ctx) {
   Canvas c(440, 40);
@@ -114,10 +146,13 @@ Result<void> MessageWindow(const Context& ctx) {
   return ctx.Alpha("msgwnd", c);
 }
 
-// The plate behind the speaker's name, 304 x 96.
+// The plate behind the speaker's name, 304 x 96. The engine reads it as a plain bitmap without
+// alpha, so it stands on the message window's navy.
 Result<void> NamePlate(const Context& ctx) {
   Canvas c(304, 96);
   Vec centre{152, 52};
+  c.Fill(
+      c.Bounds(), [](Vec) { return -1.0f; }, Hex(0x141c38));
   c.Fill(
       c.Bounds(), [&](Vec p) { return SdRoundBox(p, centre, 146, 26, 26); }, Hex(0x000000, 0.25f), 8);
   c.Fill(
@@ -138,7 +173,23 @@ Result<void> NamePlate(const Context& ctx) {
         return std::max(SdRoundBox(p, {152, 48}, 137, 21, 21), p.y - 44);
       },
       Hex(0xFFFFFF, 0.18f));
-  return ctx.Alpha("namewnd1", c);
+  return ctx.Opaque("namewnd1", c, 41);
+}
+
+// The two cells every window shares, plain bitmaps: the name cell gives the name area its size
+// (the plate's), the message cell is a small square of the window's navy.
+Result<void> NameCell(const Context& ctx) {
+  Canvas c(304, 96);
+  c.Fill(
+      c.Bounds(), [](Vec) { return -1.0f; }, Hex(0x141c38));
+  return ctx.Opaque("namecell1", c, 42);
+}
+
+Result<void> MessageCell(const Context& ctx) {
+  Canvas c(32, 32);
+  c.Fill(
+      c.Bounds(), [](Vec) { return -1.0f; }, Hex(0x141c38));
+  return ctx.Opaque("msgcell1", c, 43);
 }
 
 // Page prompt, 48 x 192: four square frames of a bobbing arrow. The engine shows them from the last
@@ -214,6 +265,9 @@ void AddInterfaceJobs(std::vector<Job>& jobs) {
   jobs.push_back({"gauge_frame", Gauge});
   jobs.push_back({"msgwnd", MessageWindow});
   jobs.push_back({"namewnd1", NamePlate});
+  jobs.push_back({"namecell1", NameCell});
+  jobs.push_back({"msgcell1", MessageCell});
+  jobs.push_back({"wbtn", WindowButtons});
   jobs.push_back({"prompt_page", PagePrompt});
   jobs.push_back({"prompt_line", LinePrompt});
   jobs.push_back({"choice_bar", ChoiceBar});

@@ -11,8 +11,10 @@
 #include "app/app_base.h"
 #include "app/persist_part.h"
 #include "audio/sound_system.h"
+#include "app/nem_base.h"
 #include "platform/desktop_program.h"
 #include "platform/sdl/sdl_platform.h"
+#include "text/text_system.h"
 
 namespace {
 
@@ -66,6 +68,9 @@ int main(int argc, char** argv) {
   parts.persist = nem::MakePersistence;
   parts.sound = [](const nem::EngineServices& s) {
     return std::make_unique<nem::audio::SoundSystem>(s.platform, s.flags, s.messages, s.resources);
+  };
+  parts.text = [](const nem::EngineServices& s) {
+    return std::make_unique<nem::TextSystem>(s.platform, s.flags, s.messages, s.resources, s.loop, s.graphics);
   };
   nem::CAppBase app(platform, std::move(parts));
   return app.Main();

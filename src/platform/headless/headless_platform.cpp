@@ -216,6 +216,12 @@ struct HeadlessPlatform::Impl {
     for (const LogField& field : fields) {
       if (field.is_number) {
         record[field.key] = field.number;
+      } else if (field.is_flag) {
+        record[field.key] = field.number != 0;
+      } else if (field.is_list) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const std::string& item : field.items) list.push_back(SjisToUtf8(item));
+        record[field.key] = std::move(list);
       } else {
         record[field.key] = SjisToUtf8(field.text);
       }
