@@ -16,6 +16,8 @@ class NullSoundSystem final : public ISoundSystem {
   int VoiceLevel() const override { return 0; }
   void OnChannelEnded(int) override {}
   void StopForTitle() override {}
+  void PlaySystemVoice(const std::string&) override {}
+  bool SystemVoicePlaying() const override { return false; }
 };
 
 }  // namespace nem

@@ -30,6 +30,7 @@ enum class Caption {
   kVersion,             // the version dialog
   kAbort,               // start-up cannot go on
   kConfirm,             // the fallback of the yes/no box
+  kMessage,             // the system screens' own failures
 };
 
 // The caption's text in UTF-8.
@@ -71,6 +72,8 @@ inline std::string_view CaptionUtf8(Caption caption) {
       return "中止";
     case Caption::kConfirm:
       return "確認";
+    case Caption::kMessage:
+      return "メッセージ";
   }
   return "NEM";
 }

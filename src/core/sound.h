@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace nem {
 
@@ -19,6 +20,13 @@ class ISoundSystem {
   // Back to the title: music, ambient, voice and the first effect channel stop (names forgotten,
   // a wait on the effect released), and the movie stops.
   virtual void StopForTitle() = 0;
+  // A system screen's voice (file name, Shift-JIS): played once as a sound effect, nothing waits
+  // for it. A sound system without voices ignores it.
+  virtual void PlaySystemVoice(const std::string& name) { (void)name; }
+  // Whether the system voice's effect channel still sounds (the screens wait for it to end).
+  virtual bool SystemVoicePlaying() const { return false; }
+  // The effect channel the system voices use; the screens stop it when they leave.
+  static constexpr int kSystemVoiceChannel = 3;
 };
 
 }  // namespace nem

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app_base.h"
+#include "app/mode_parts.h"
 #include "platform/desktop_program.h"
 #include "platform/sdl/sdl_platform.h"
 
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
   // The engine takes its game folder as the folder of its program file.
   nem::platform::sdl::SdlPlatform platform(*folder + "/nem", &termination);
   if (!platform.ok()) return 1;
-  nem::CAppBase app(platform);
+  nem::EngineParts parts;
+  nem::AddModeParts(parts);
+  nem::CAppBase app(platform, std::move(parts));
   return app.Main();
 }

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/app_base.h"
+#include "app/mode_parts.h"
 #include "platform/headless/headless_platform.h"
 
 namespace {
@@ -168,7 +169,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   {
-    nem::CAppBase app(platform);
+    nem::EngineParts parts;
+    nem::AddModeParts(parts);
+    nem::CAppBase app(platform, std::move(parts));
     app.Main();
   }
   return FinishRun(platform) ? 0 : 1;

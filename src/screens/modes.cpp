@@ -1,0 +1,52 @@
+// Entering and leaving the system screens.
+#include "screens/modes.h"
+
+#include "graphics/graphics.h"
+
+namespace nem {
+
+Modes::~Modes() = default;
+
+void Modes::MakeScreens() {
+  if (context_) return;
+  context_.emplace(ModeContext{platform_, flags_, messages_, loop_, host_, host_.ModeGraphics(),
+                               host_.ModeSound(), host_.ModePersist()});
+  msg_ = std::make_unique<CMsgMode>(*context_);
+}
+
+bool Modes::Exists(ModeId id) const {
+  return id == ModeId::kMsg;
+}
+
+template <class F>
+int Modes::Enter(IProgMode& mode, const char* name, F&& execute) {
+  platform::EventLog& log = platform_.log();
+  log.Record("mode", {platform::LogField::Text("name", name), platform::LogField::Text("op", "enter")});
+  host_.EnterSystemScreen();
+  const int result = execute();
+  const bool close_seen = mode.close_seen == 1;
+  mode.close_seen = 0;
+  host_.LeaveSystemScreen(close_seen);
+  log.Record("mode", {platform::LogField::Text("name", name), platform::LogField::Text("op", "leave"),
+                      platform::LogField::Num("result", result)});
+  return result;
+}
+
+int Modes::Run(ModeId id, int arg) {
+  MakeScreens();
+  switch (id) {
+    case ModeId::kMsg:
+      // One question at a time: a second one while a box is up is answered No.
+      if (flags_.msgbox_guard) return 2;
+      flags_.msgbox_guard = 1;
+      {
+        const int result = Enter(*msg_, "CMsgMode", [&] { return msg_->Execute(arg, nullptr); });
+        flags_.msgbox_guard = 0;
+        return result;
+      }
+    default:
+      return -1;
+  }
+}
+
+}  // namespace nem
