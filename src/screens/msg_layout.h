@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "screens/prog_mode.h"
+#include "screens/button_record.h"
 
 namespace nem::msg_layout {
 

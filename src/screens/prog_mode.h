@@ -16,20 +16,11 @@
 #include "core/sound.h"
 #include "core/win_hook.h"
 #include "graphics/buffer.h"
+#include "screens/button_record.h"
 
 namespace nem {
 
 class Graphics;
-
-// One element of a screen: where it lies and where its pictures lie in the chip sheet.
-struct ButtonRecord {
-  int32_t x, y, width, height;
-  int32_t normal_x, normal_y;
-  int32_t hover_x, hover_y;
-  int32_t pressed_x, pressed_y;
-  int32_t fourth_x, fourth_y;
-  int32_t reserved0, reserved1;
-};
 
 inline constexpr int kNoElement = 255;
 

@@ -26,6 +26,9 @@
 #include <string>
 #include <vector>
 
+#include "app/app_base.h"
+#include "app/mode_parts.h"
+#include "core/modes.h"
 #include "graphics/image_png.h"
 #include "support/headless_test.h"
 
@@ -171,6 +174,62 @@ TEST_F(DemoGame, AQuickTapOnTheStartButtonStartsTheStory) {
   auto title = ReadPng(shots / "title.png"), after = ReadPng(shots / "after.png");
   ASSERT_TRUE(title && after);
   EXPECT_NE(PixelHash(*title), PixelHash(*after)) << "the tap was lost: still on the title";
+}
+
+// Each yes/no box of the demo over its title screen, pinned like the story's pictures (in
+// tests/e2e/yn/, rewritten by `make golden`). The box is asked once the title shows and is left
+// up until the run's time limit ends it.
+TEST_F(DemoGame, YesNoBoxesAsDrawn) {
+  fs::create_directories(shots);
+  const fs::path references = fs::path(NEM_SOURCE_DIR) / "tests/e2e/yn";
+  const bool update = std::getenv("NEM_UPDATE_GOLDEN") != nullptr;
+  std::map<std::string, std::string> golden;
+  {
+    std::ifstream in(references / "golden.txt");
+    std::string kind, hash;
+    while (in >> kind >> hash) golden[kind] = hash;
+  }
+  std::ofstream rewrite;
+  if (update) {
+    fs::create_directories(references);
+    rewrite.open(references / "golden.txt");
+  }
+  for (int kind = 0; kind < 4; ++kind) {
+    SCOPED_TRACE(kind);
+    const std::string name = std::to_string(kind);
+    auto options = test::GameOptions((game / "nem").parent_path().string(), "", 3000);
+    options.program_path = (game / "nem").string();
+    options.shots = {{2700, (shots / (name + ".png")).string()}};
+    platform::headless::HeadlessPlatform platform(options);
+    EngineParts parts;
+    AddModeParts(parts);
+    CAppBase app(platform, std::move(parts));
+    ASSERT_TRUE(app.Startup());
+    CNemBase& nem = app.nem();
+    while (platform.now() < 2000 && nem.PumpMessage()) {
+      nem.DispatchInput();
+      nem.FrameStep();
+    }
+    EXPECT_EQ(nem.modes.Run(ModeId::kMsg, kind), -1);  // ended by the time limit
+    platform.Finish();
+    auto picture = ReadPng(shots / (name + ".png"));
+    ASSERT_TRUE(picture) << "no shot of box " << kind;
+    const std::string hash = PixelHash(*picture);
+    if (update) {
+      rewrite << name << " " << hash << "\n";
+      fs::copy_file(shots / (name + ".png"), references / (name + ".png"),
+                    fs::copy_options::overwrite_existing);
+      continue;
+    }
+    EXPECT_EQ(hash, golden[name]) << "box " << kind << " changed: compare " << (shots / (name + ".png"))
+                                  << " with " << (references / (name + ".png"));
+    if (hash != golden[name]) {
+      fs::create_directories(build / "demo-golden");
+      fs::copy_file(shots / (name + ".png"), build / "demo-golden" / ("yn" + name + ".png"),
+                    fs::copy_options::overwrite_existing);
+    }
+  }
+  if (update) GTEST_SKIP() << "rewrote " << (references / "golden.txt") << " and the pictures beside it";
 }
 
 }  // namespace

@@ -86,7 +86,9 @@ TEST_F(GenPictures, WritesTheDocumentedFilesWithTheirSizes) {
       {"ov_mist", {1024, 720, 4}},          {"gauge_frame", {440, 40, 4}},
       {"msgwnd", {1200, 210, 4}},           {"namewnd1", {304, 96, 4}},
       {"prompt_page", {48, 192, 4}},        {"prompt_line", {32, 128, 4}},
-      {"choice_bar", {760, 156, 4}},
+      {"choice_bar", {760, 156, 4}},        {"qload_yn", {1016, 552, 4}},
+      {"end_yn", {1016, 552, 4}},           {"title_yn", {1016, 552, 4}},
+      {"cfini_yn", {1016, 552, 4}},
   };
   for (int f = 0; f < 5; ++f) expected["chr_ren." + std::to_string(f)] = {400, 620, 4};
   expected["bg_memory"] = {1280, 720, 3};
