@@ -199,6 +199,21 @@ TEST(MsgMode, AMissingSheetFallsBackToThePlatformBox) {
   EXPECT_EQ(TimeOf(game, "quit"), -1);
 }
 
+TEST(MsgMode, WithNoFadeTheBoxLeavesWithoutTheThreeSteps) {
+  // Click on No at 2000: the fade out takes three steps of at least 15 ms, then the 100 ms wait.
+  int64_t left[2] = {};
+  for (int no_fade = 0; no_fade < 2; ++no_fade) {
+    Game game;
+    Play(game, "1000 close\n2000 click 748 410\n", 0, {}, true, no_fade == 1);
+    ASSERT_EQ(BoxResults(game), std::vector<int>{2});
+    for (const auto& r : game.records)
+      if (r["ev"] == "mode" && r["op"] == "leave") left[no_fade] = r["t"].get<int64_t>() - 2050;
+  }
+  EXPECT_GE(left[0], 145);
+  EXPECT_LT(left[1], 145);
+  EXPECT_GE(left[1], 100);
+}
+
 TEST(ProgMode, HitTestingCountsBothEdges) {
   const auto& r = msg_layout::kRecords;
   struct Case {
