@@ -2,6 +2,7 @@
 #include "screens/modes.h"
 
 #include "graphics/graphics.h"
+#include "resource/resources.h"
 
 namespace nem {
 
@@ -12,10 +13,22 @@ void Modes::MakeScreens() {
   context_.emplace(ModeContext{platform_, flags_, messages_, loop_, host_, host_.ModeGraphics(),
                                host_.ModeSound(), host_.ModePersist()});
   msg_ = std::make_unique<CMsgMode>(*context_);
+  logo_ = std::make_unique<CBlandLogo>(*context_);
 }
 
 bool Modes::Exists(ModeId id) const {
-  return id == ModeId::kMsg;
+  switch (id) {
+    case ModeId::kMsg:
+      return true;
+    case ModeId::kLogo: {
+      // A game without the first logo picture has no logo screen (nothing to show or log).
+      Resources& res = host_.ModeGraphics().resources;
+      const auto path = res.SafeJoin(res.game_folder() + "grp", "ld_logo.bmp");
+      return (path && platform_.files().Exists(*path)) || res.ReadMember(kArcGrp, "ld_logo.bmp").has_value();
+    }
+    default:
+      return false;
+  }
 }
 
 template <class F>
@@ -44,6 +57,8 @@ int Modes::Run(ModeId id, int arg) {
         flags_.msgbox_guard = 0;
         return result;
       }
+    case ModeId::kLogo:
+      return Enter(*logo_, "CBlandLogo", [&] { return logo_->Execute(); });
     default:
       return -1;
   }

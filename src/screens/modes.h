@@ -7,6 +7,7 @@
 
 #include "core/mode_host.h"
 #include "core/modes.h"
+#include "screens/logo_mode.h"
 #include "screens/msg_mode.h"
 #include "screens/prog_mode.h"
 
@@ -39,6 +40,7 @@ class Modes final : public IModes {
   IModeHost& host_;
   std::optional<ModeContext> context_;
   std::unique_ptr<CMsgMode> msg_;
+  std::unique_ptr<CBlandLogo> logo_;
 };
 
 }  // namespace nem

@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "graphics/graphics.h"
+#include "graphics/image_format.h"
 #include "platform/sjis.h"
+#include "resource/resources.h"
 
 namespace nem {
 
@@ -176,6 +178,22 @@ bool IProgMode::CreateSurface(CBuffer& surface, int32_t width, int32_t height, s
   if (surface.Create(CBuffer::kMemory, height, width, &c_.loop.VectorFlag()) == CBuffer::kOk) return true;
   c_.messages.Show(Caption::kMessage, std::string(name) + Sjis(" の作成に失敗しました。"));
   return false;
+}
+
+bool IProgMode::LoadScreenPicture(std::string_view file_name, CBuffer& out) {
+  Resources& res = c_.graphics.resources;
+  std::optional<std::vector<uint8_t>> bytes;
+  if (auto path = res.SafeJoin(res.game_folder() + "grp", file_name)) bytes = res.ReadLoose(*path);
+  if (!bytes) bytes = res.ReadMember(kArcGrp, file_name);
+  if (!bytes) return false;
+  auto picture = DecodePicture(*bytes);
+  if (!picture || picture->width != out.width() || picture->height != out.height() ||
+      picture->pixels.size() < static_cast<size_t>(out.width()) * out.height())
+    return false;
+  for (int32_t y = 0; y < out.height(); ++y)
+    std::memcpy(out.Row(y), picture->pixels.data() + static_cast<size_t>(y) * out.width(),
+                static_cast<size_t>(out.width()) * 4);
+  return true;
 }
 
 }  // namespace nem

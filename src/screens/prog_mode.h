@@ -89,6 +89,9 @@ class IProgMode : public IWinHook {
   void GlideTo(const ButtonRecord& r) { c_.host.GlidePointer(r.x + r.width / 2, r.y + r.height / 2); }
   // A 32-bit surface of the given size; on failure the box "NAME の作成に失敗しました。".
   bool CreateSurface(CBuffer& surface, int32_t width, int32_t height, std::string_view name);
+  // Reads the picture file `file_name` (loose in the picture folder, else from the picture
+  // archive) into `out`, which must have its size; false when it is missing or damaged.
+  bool LoadScreenPicture(std::string_view file_name, CBuffer& out);
   // The front screen (marked as changed).
   CBuffer& Front();
 
