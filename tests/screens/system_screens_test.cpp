@@ -1,5 +1,6 @@
-// The yes/no box in a running game on the headless platform: answers by pointer and keys, the
-// spoken answer it waits for, a close request while it is up, and the shared frame loop rules.
+// The system screens in a running game on the headless platform: the yes/no box (answers by
+// pointer and keys, the spoken answer it waits for, a close request while it is up), the brand
+// logo, and the shared frame loop rules.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -68,13 +69,15 @@ struct Game {
 // Runs an idle game with the box sheets in place against `input`; `voice_ms` > 0 gives it a
 // sound system whose voices last that long.
 void Play(Game& game, const std::string& input, uint32_t voice_ms = 0, std::vector<std::string> answers = {},
-          bool sheets = true, bool no_fade = false) {
+          bool sheets = true, bool no_fade = false, int logos = 0) {
   test::WriteFile(game.dir / "txt/START.TXT",
                   Utf8ToSjis("::START\r\n^wh(1==1)\r\nwait(100)\r\n^endw\r\n::END\r\n"));
   if (sheets) {
     for (const auto& q : msg_layout::kQuestions)
       test::WriteFile(game.dir / ("grp/" + std::string(q.sheet) + ".abm"), Sheet());
   }
+  if (logos > 0) test::WriteFile(game.dir / "grp/ld_logo.bmp", test::Solid24(1280, 720, 0xE08040));
+  if (logos > 1) test::WriteFile(game.dir / "grp/ld_logo2.bmp", test::Solid24(1280, 720, 0x4080E0));
   auto options = test::GameOptions(game.dir.path(), input, 8000);
   options.answers = std::move(answers);
   HeadlessPlatform platform(options);
@@ -97,11 +100,18 @@ void Play(Game& game, const std::string& input, uint32_t voice_ms = 0, std::vect
   game.records = test::LogRecords(platform);
 }
 
+// (time, result) of each time the screen left.
+std::vector<std::pair<int64_t, int>> Leaves(const Game& game, const char* screen) {
+  std::vector<std::pair<int64_t, int>> out;
+  for (const auto& r : game.records)
+    if (r["ev"] == "mode" && r["name"] == screen && r["op"] == "leave")
+      out.emplace_back(r["t"].get<int64_t>(), r["result"].get<int>());
+  return out;
+}
+
 std::vector<int> BoxResults(const Game& game) {
   std::vector<int> results;
-  for (const auto& r : game.records)
-    if (r["ev"] == "mode" && r["name"] == "CMsgMode" && r["op"] == "leave")
-      results.push_back(r["result"].get<int>());
+  for (const auto& [t, result] : Leaves(game, "CMsgMode")) results.push_back(result);
   return results;
 }
 
@@ -212,6 +222,38 @@ TEST(MsgMode, WithNoFadeTheBoxLeavesWithoutTheThreeSteps) {
   EXPECT_GE(left[0], 145);
   EXPECT_LT(left[1], 145);
   EXPECT_GE(left[1], 100);
+}
+
+TEST(BlandLogo, RunsByItselfOrIsCutShort) {
+  struct Case {
+    const char* name;
+    const char* input;
+    int logos;
+    int64_t earliest, latest;  // of the screen's end
+    int result;
+    bool voice;
+  };
+  // Uninterrupted: fade in (31 steps of 15 ms and more), the call (500 ms) and a second, fade out
+  // (15 steps), the second logo faded in and held a second, fade out: about four seconds.
+  const Case cases[] = {
+      {"uninterrupted", "", 2, 3700, 4400, 0, true},
+      {"skip held runs it through at once", "0 key LCtrl down\n3000 key LCtrl up\n", 2, 0, 100, 0, false},
+      {"cancel during the first hold ends it without a fade", "1000 press Space\n", 2, 1000, 1060, 0, true},
+      {"decide during the first hold goes on to the second logo", "1000 press Return\n", 2, 2700, 3300, 0,
+       true},
+      {"without the second picture it ends after the first", "", 1, 2000, 2500, -1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game game;
+    Play(game, c.input, 500, {}, false, false, c.logos);
+    const auto leaves = Leaves(game, "CBlandLogo");
+    ASSERT_EQ(leaves.size(), 1u);
+    EXPECT_GE(leaves[0].first, c.earliest);
+    EXPECT_LE(leaves[0].first, c.latest);
+    EXPECT_EQ(leaves[0].second, c.result);
+    EXPECT_EQ(game.voices, c.voice ? std::vector<std::string>{"aa_sys00"} : std::vector<std::string>{});
+  }
 }
 
 TEST(ProgMode, HitTestingCountsBothEdges) {
