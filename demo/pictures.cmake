@@ -58,6 +58,8 @@ set(_demo_pictures
   "end_yn|32|end_yn.abm|loose"
   "title_yn|32|title_yn.abm|aos"
   "cfini_yn|32|cfini_yn.abm|aos"
+  "ld_logo|24|ld_logo.bmp|loose"
+  "ld_logo2|24|ld_logo2.bmp|aos"
 )
 
 # Drawing is one quick run of the generator for the whole set.

@@ -166,7 +166,7 @@ TEST_F(DemoGame, AQuickTapOnTheStartButtonStartsTheStory) {
   fs::create_directories(shots);
   {
     std::ofstream input(shots / "tap.input");
-    input << "2500 move 1050 168\n3000 down left\n3000 up left\n";
+    input << "0 key LCtrl down\n20 key LCtrl up\n2500 move 1050 168\n3000 down left\n3000 up left\n";
   }
   ASSERT_NO_FATAL_FAILURE(Play("--until 4500 --input '" + (shots / "tap.input").string() + "' --shot 2900='" +
                                (shots / "title.png").string() + "' --shot 4500='" +
@@ -174,6 +174,22 @@ TEST_F(DemoGame, AQuickTapOnTheStartButtonStartsTheStory) {
   auto title = ReadPng(shots / "title.png"), after = ReadPng(shots / "after.png");
   ASSERT_TRUE(title && after);
   EXPECT_NE(PixelHash(*title), PixelHash(*after)) << "the tap was lost: still on the title";
+}
+
+// Left alone, the maker's logo opens the game: its first picture faded in and held while the
+// brand call speaks, and the title after the second.
+TEST_F(DemoGame, TheLogoOpensTheGame) {
+  fs::create_directories(shots);
+  ASSERT_NO_FATAL_FAILURE(Play("--until 7000 --log '" + (shots / "log.jsonl").string() + "' --shot 1200='" +
+                               (shots / "logo.png").string() + "'"));
+  auto logo = ReadPng(shots / "logo.png");
+  ASSERT_TRUE(logo);
+  EXPECT_EQ(logo->pixels[10], 0xFFFFFFFFu) << "the logo's white ground";
+  const std::string log = Slurp(shots / "log.jsonl");
+  const size_t enter = log.find(R"("ev":"mode","name":"CBlandLogo","op":"enter")");
+  const size_t leave = log.find(R"("ev":"mode","name":"CBlandLogo","op":"leave","result":0)");
+  EXPECT_NE(enter, std::string::npos) << log;
+  EXPECT_NE(leave, std::string::npos) << log;
 }
 
 // Each yes/no box of the demo over its title screen, pinned like the story's pictures (in

@@ -88,7 +88,8 @@ TEST_F(GenPictures, WritesTheDocumentedFilesWithTheirSizes) {
       {"prompt_page", {48, 192, 4}},        {"prompt_line", {32, 128, 4}},
       {"choice_bar", {760, 156, 4}},        {"qload_yn", {1016, 552, 4}},
       {"end_yn", {1016, 552, 4}},           {"title_yn", {1016, 552, 4}},
-      {"cfini_yn", {1016, 552, 4}},
+      {"cfini_yn", {1016, 552, 4}},         {"ld_logo", {1280, 720, 3}},
+      {"ld_logo2", {1280, 720, 3}},
   };
   for (int f = 0; f < 5; ++f) expected["chr_ren." + std::to_string(f)] = {400, 620, 4};
   expected["bg_memory"] = {1280, 720, 3};

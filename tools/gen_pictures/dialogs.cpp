@@ -1,6 +1,7 @@
-// The system yes/no box sheets (qload_yn, end_yn, title_yn, cfini_yn): the box with the
-// question's wording on top, then the Yes and No buttons in their normal, hover and pressed
-// states, laid out by the same table the runtime reads.
+// The system screens' pictures: the yes/no box sheets (qload_yn, end_yn, title_yn, cfini_yn),
+// the box with the question's wording on top, then the Yes and No buttons in their normal,
+// hover and pressed states, laid out by the same table the runtime reads; and the start-up
+// logos (ld_logo, ld_logo2).
 
 #include "pictures.h"
 #include "screens/msg_layout.h"
@@ -80,10 +81,41 @@ Result<void> DialogSheets(const Context& ctx) {
   return {};
 }
 
+// The maker's two start-up logos, 1280 x 720 on white: the brand mark and name, then the line
+// that presents the game.
+Result<void> Logos(const Context& ctx) {
+  auto font = OpenUiFont();
+  if (!font) return Fail(font.error());
+  {
+    Canvas c(1280, 720, Hex(0xFFFFFF));
+    const Vec m{640, 300};
+    c.Glow(m, 150, Hex(0xFFB8D8, 0.5f));
+    c.Circle(m, 90, Hex(0x9A7FE0));
+    c.Circle({m.x + 34, m.y - 22}, 78, Hex(0xFFFFFF));  // a crescent: the "nem" (sleep) moon
+    for (Vec s : {Vec{m.x + 60, m.y + 40}, Vec{m.x + 96, m.y - 70}, Vec{m.x - 10, m.y - 100}}) {
+      c.Line({s.x - 9, s.y}, {s.x + 9, s.y}, 2.5f, Hex(0xE87AAE));
+      c.Line({s.x, s.y - 9}, {s.x, s.y + 9}, 2.5f, Hex(0xE87AAE));
+    }
+    TextStyle name{.size = 64, .fill = Hex(0x4A3A7A), .letter_spacing = 12};
+    DrawTextCentred(c, **font, "nem works", 640, 480, name);
+    if (auto r = ctx.Opaque("ld_logo", c, 0); !r) return r;
+  }
+  {
+    Canvas c(1280, 720, Hex(0xFFFFFF));
+    TextStyle line{.size = 40, .fill = Hex(0x5A4A8A), .letter_spacing = 6};
+    DrawTextCentred(c, **font, "nem works presents", 640, 330, line);
+    TextStyle small{.size = 24, .fill = Hex(0x9A8AC0), .letter_spacing = 4};
+    DrawTextCentred(c, **font, "a demo of the nem runtime", 640, 400, small);
+    if (auto r = ctx.Opaque("ld_logo2", c, 0); !r) return r;
+  }
+  return {};
+}
+
 }  // namespace
 
 void AddDialogJobs(std::vector<Job>& jobs) {
   jobs.push_back({"dialog_yn", DialogSheets});
+  jobs.push_back({"logos", Logos});
 }
 
 }  // namespace nem::gen
