@@ -143,6 +143,8 @@ void CNemBase::RunStepRoutine() {
 }
 
 void CNemBase::FrameStep() {
+  // The `avi` clip's wait ends with the clip.
+  if (modes.ClipFinished() && wait_state == kWaitMovieOrTitle) wait_state = kWaitRunning;
   in_frame = 1;
   pointer = input_->Pointer();
   if (input_->wheel != 0) {

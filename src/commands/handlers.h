@@ -69,5 +69,8 @@ void Btndisable(CNemBase&);
 void Rbtn(CNemBase&);
 void Ggon(CNemBase&);
 void Ggoff(CNemBase&);
+// movie_commands.cpp: the movie screen and clips over the window
+void Avi(CNemBase&);
+void Movie(CNemBase&);
 
 }  // namespace nem::commands

@@ -53,7 +53,7 @@ int Modes::Run(ModeId id, int arg) {
       if (flags_.msgbox_guard) return 2;
       flags_.msgbox_guard = 1;
       {
-        const int result = Enter(*msg_, "CMsgMode", [&] { return msg_->Execute(arg, nullptr); });
+        const int result = Enter(*msg_, "CMsgMode", [&] { return msg_->Execute(arg, movie_.get()); });
         flags_.msgbox_guard = 0;
         return result;
       }
@@ -62,6 +62,53 @@ int Modes::Run(ModeId id, int arg) {
     default:
       return -1;
   }
+}
+
+CMovieMode& Modes::Movie() {
+  MakeScreens();
+  if (!movie_) movie_ = std::make_unique<CMovieMode>(*context_);
+  return *movie_;
+}
+
+int Modes::PlayMovie(const std::string& name, int x, int y) {
+  Resources& res = host_.ModeGraphics().resources;
+  std::string file = name;
+  if (file.find('.') == std::string::npos) file += ".mpg";
+  // The name comes from the script; it may not leave the movie folder.
+  const auto path = res.SafeJoin(res.game_folder() + "movie", file);
+  if (!path) {
+    messages_.Show(Caption::kFileOpenError, path.error());
+    return 0;
+  }
+  CMovieMode& movie = Movie();
+  return Enter(movie, "CMovieMode", [&] { return movie.Execute(*path, x, y); });
+}
+
+int Modes::StartClip(const std::string& name) {
+  Resources& res = host_.ModeGraphics().resources;
+  const auto path = res.SafeJoin(res.game_folder(), name + ".avi");
+  if (!path) {
+    messages_.Show(Caption::kFileOpenError, path.error());
+    return -1;
+  }
+  const int started = Movie().StartClip(*path);
+  clip_started_ = started == 0;
+  return started;
+}
+
+bool Modes::ClipPlaying() {
+  return movie_ && movie_->ClipPlaying();
+}
+
+void Modes::StopClip() {
+  if (movie_) movie_->StopClip();
+}
+
+bool Modes::ClipFinished() {
+  if (!clip_started_ || ClipPlaying()) return false;
+  StopClip();
+  clip_started_ = false;
+  return true;
 }
 
 }  // namespace nem

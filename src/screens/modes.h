@@ -8,6 +8,7 @@
 #include "core/mode_host.h"
 #include "core/modes.h"
 #include "screens/logo_mode.h"
+#include "screens/movie_mode.h"
 #include "screens/msg_mode.h"
 #include "screens/prog_mode.h"
 
@@ -26,10 +27,18 @@ class Modes final : public IModes {
   int QuickSave() override { return -1; }
   int QuickLoad() override { return -1; }
   void DisplayModeChanged(int) override {}
+  int PlayMovie(const std::string& name, int x, int y) override;
+  int StartClip(const std::string& name) override;
+  bool ClipPlaying() override;
+  void StopClip() override;
+  bool ClipFinished() override;
 
  private:
   // The screens are made on first use: the engine's graphics exist only after its parts.
   void MakeScreens();
+  // The movie screen owns the one movie player; made when the first movie plays.
+  CMovieMode& Movie();
+  bool clip_started_ = false;
   template <class F>
   int Enter(IProgMode& mode, const char* name, F&& execute);
 
@@ -41,6 +50,7 @@ class Modes final : public IModes {
   std::optional<ModeContext> context_;
   std::unique_ptr<CMsgMode> msg_;
   std::unique_ptr<CBlandLogo> logo_;
+  std::unique_ptr<CMovieMode> movie_;
 };
 
 }  // namespace nem

@@ -3,14 +3,17 @@
 // logo, and the shared frame loop rules.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../audio/test_movie.h"
 #include "app/app_base.h"
 #include "app/mode_parts.h"
 #include "app/nem_base.h"
 #include "core/sound.h"
+#include "graphics/image_png.h"
 #include "persist/null_persist.h"
 #include "platform/sjis.h"
 #include "screens/msg_layout.h"
@@ -66,12 +69,13 @@ struct Game {
   std::vector<nlohmann::ordered_json> records;
 };
 
-// Runs an idle game with the box sheets in place against `input`; `voice_ms` > 0 gives it a
-// sound system whose voices last that long.
+// Runs a game (an idle loop unless `script` is given) with the box sheets in place against
+// `input`; `voice_ms` > 0 gives it a sound system whose voices last that long.
 void Play(Game& game, const std::string& input, uint32_t voice_ms = 0, std::vector<std::string> answers = {},
-          bool sheets = true, bool no_fade = false, int logos = 0) {
-  test::WriteFile(game.dir / "txt/START.TXT",
-                  Utf8ToSjis("::START\r\n^wh(1==1)\r\nwait(100)\r\n^endw\r\n::END\r\n"));
+          bool sheets = true, bool no_fade = false, int logos = 0, std::string script = {},
+          std::vector<platform::headless::Shot> shots = {}) {
+  if (script.empty()) script = "::START\r\n^wh(1==1)\r\nwait(100)\r\n^endw\r\n::END\r\n";
+  test::WriteFile(game.dir / "txt/START.TXT", Utf8ToSjis(script));
   if (sheets) {
     for (const auto& q : msg_layout::kQuestions)
       test::WriteFile(game.dir / ("grp/" + std::string(q.sheet) + ".abm"), Sheet());
@@ -80,6 +84,7 @@ void Play(Game& game, const std::string& input, uint32_t voice_ms = 0, std::vect
   if (logos > 1) test::WriteFile(game.dir / "grp/ld_logo2.bmp", test::Solid24(1280, 720, 0x4080E0));
   auto options = test::GameOptions(game.dir.path(), input, 8000);
   options.answers = std::move(answers);
+  options.shots = std::move(shots);
   HeadlessPlatform platform(options);
   EngineParts parts;
   AddModeParts(parts);
@@ -254,6 +259,103 @@ TEST(BlandLogo, RunsByItselfOrIsCutShort) {
     EXPECT_EQ(leaves[0].second, c.result);
     EXPECT_EQ(game.voices, c.voice ? std::vector<std::string>{"aa_sys00"} : std::vector<std::string>{});
   }
+}
+
+// The movie screen and the clip over the window, with movies of one grey picture.
+class MovieScreen : public ::testing::Test {
+ protected:
+  // `seconds` of 25 frames each at movie/NAME or NAME (the clip), one colour all through.
+  static void WriteMovie(const std::string& path, double seconds, const char* container = "mpeg") {
+    test::TestMovieRecipe recipe;
+    recipe.colours.assign(static_cast<size_t>(seconds * 25), test::Rgb{200, 200, 200});
+    recipe.container = container;
+    recipe.tone_hz = 440;  // a movie without sound plays, but only after a warning box
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_EQ(test::WriteTestMovie(path, recipe), "");
+  }
+  // After the movie (or clip), a box of the `debug` command marks the script going on.
+  static std::string Script(const std::string& line) {
+    return "::START\r\n%dbg = 1\r\n" + line + "\r\ndebug(1)\r\n^wh(1==1)\r\nwait(100)\r\n^endw\r\n::END\r\n";
+  }
+  static int64_t Movie(const Game& game, const char* op) {
+    for (const auto& r : game.records)
+      if (r["ev"] == "movie" && r["op"] == op) return r["t"].get<int64_t>();
+    return -1;
+  }
+  static int64_t DebugBox(const Game& game) {
+    for (const auto& r : game.records)
+      if (r["ev"] == "msgbox" && r["caption"] != "確認") return r["t"].get<int64_t>();
+    return -1;
+  }
+};
+
+TEST_F(MovieScreen, EndsWithTheMovieOrCancelAndTheScriptGoesOn) {
+  struct Case {
+    const char* name;
+    const char* input;
+    int64_t shortest, longest;  // from the start to the end of the movie
+  };
+  const Case cases[] = {
+      {"to its end", "", 1900, 2300},
+      {"cancel held ends it at once", "700 press Space\n", 0, 800},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game game;
+    WriteMovie(game.dir / "movie/clip.mpg", 2.0);
+    Play(game, c.input, 0, {}, false, false, 0, Script("movie(\"clip\",100,50)"));
+    const auto leaves = Leaves(game, "CMovieMode");
+    ASSERT_EQ(leaves.size(), 1u);
+    EXPECT_EQ(leaves[0].second, 0);
+    const int64_t start = Movie(game, "start"), end = Movie(game, "end");
+    ASSERT_GE(start, 0);
+    EXPECT_GE(end - start, c.shortest);
+    EXPECT_LE(end - start, c.longest);
+    EXPECT_GE(DebugBox(game), end) << "the script goes on after the movie";
+  }
+}
+
+TEST_F(MovieScreen, ACloseRequestEndsTheMovieThenAsksToQuit) {
+  Game game;
+  WriteMovie(game.dir / "movie/clip.mpg", 2.0);
+  Play(game, "500 close\n", 0, {"cancel"}, false, false, 0, Script("movie(\"clip\",0,0)"));
+  const auto leaves = Leaves(game, "CMovieMode");
+  ASSERT_EQ(leaves.size(), 1u);
+  EXPECT_EQ(leaves[0].second, -1);
+  int64_t asked = -1;
+  for (const auto& r : game.records)
+    if (r["ev"] == "msgbox" && r["text"] == "終了してもよろしいですか？") asked = r["t"].get<int64_t>();
+  EXPECT_GE(asked, leaves[0].first);
+}
+
+TEST_F(MovieScreen, AClipPausedByTheBoxShowsItsFrameUndarkenedAndGoesOn) {
+  Game game;
+  WriteMovie(game.dir / "clip.avi", 2.0, "avi");
+  const std::string shot = game.dir / "box.png";
+  // The quit question at 500 over the clip, answered No at 1000; the clip then plays its rest.
+  Play(game, "500 close\n1000 click 748 410\n", 0, {}, true, false, 0, Script("avi(\"clip\")"),
+       {{900, shot}});
+  EXPECT_EQ(BoxResults(game), std::vector<int>{2});
+  const std::string png = test::ReadFile(shot);
+  auto picture = DecodePng(std::span(reinterpret_cast<const uint8_t*>(png.data()), png.size()));
+  ASSERT_TRUE(picture);
+  const uint32_t frame = picture->pixels[10 * 1280 + 10];  // inside the 64 x 36 clip at (0, 0)
+  EXPECT_NEAR(static_cast<int>(frame & 0xFF), 200, 12) << std::hex << frame;
+  const int64_t end = Movie(game, "end");
+  // Paused about 500 ms of its two seconds: it ends near 2500, and the script then goes on.
+  EXPECT_GE(end, 2300);
+  EXPECT_LE(end, 2900);
+  EXPECT_GE(DebugBox(game), end);
+}
+
+TEST_F(MovieScreen, DecideStopsTheClip) {
+  Game game;
+  WriteMovie(game.dir / "clip.avi", 2.0, "avi");
+  Play(game, "600 press Return\n", 0, {}, false, false, 0, Script("avi(\"clip\")"));
+  const int64_t end = Movie(game, "end");
+  EXPECT_GE(end, 600);
+  EXPECT_LE(end, 800);
+  EXPECT_GE(DebugBox(game), end);
 }
 
 TEST(ProgMode, HitTestingCountsBothEdges) {
