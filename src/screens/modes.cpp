@@ -81,7 +81,7 @@ int Modes::PlayMovie(const std::string& name, int x, int y) {
     return 0;
   }
   CMovieMode& movie = Movie();
-  return Enter(movie, "CMovieMode", [&] { return movie.Execute(*path, x, y); });
+  return Enter(movie, "CMovieMode", [&] { return movie.Execute(*path, "movie\\" + file, x, y); });
 }
 
 int Modes::StartClip(const std::string& name) {
@@ -91,7 +91,7 @@ int Modes::StartClip(const std::string& name) {
     messages_.Show(Caption::kFileOpenError, path.error());
     return -1;
   }
-  const int started = Movie().StartClip(*path);
+  const int started = Movie().StartClip(*path, name + ".avi");
   clip_started_ = started == 0;
   return started;
 }

@@ -35,7 +35,7 @@ void CMovieMode::PresentRect(const platform::Rect& r) {
   c_.platform.display().Present(std::as_const(c_.graphics.screens).front().pixels(), 1280, r);
 }
 
-int CMovieMode::Execute(const std::string& path, int32_t x, int32_t y) {
+int CMovieMode::Execute(const std::string& path, const std::string& name, int32_t x, int32_t y) {
   if (close_seen == 1) return -1;
   c_.host.AddHook(*this);
   result = -1;
@@ -50,6 +50,7 @@ int CMovieMode::Execute(const std::string& path, int32_t x, int32_t y) {
   const int in_frame = c_.flags.in_frame;
   c_.flags.in_frame = 0;
   path_ = path;
+  name_ = name;
   x_ = x;
   y_ = y;
   pointer = {0, 0};
@@ -81,7 +82,7 @@ bool CMovieMode::StartMovie() {
   player_->ResumeThread();
   present_after_frame = 0;
   c_.platform.log().Record(
-      "movie", {platform::LogField::Text("name", path_), platform::LogField::Text("op", "start")});
+      "movie", {platform::LogField::Text("name", name_), platform::LogField::Text("op", "start")});
   return true;
 }
 
@@ -92,7 +93,7 @@ void CMovieMode::StopMovie() {
   player_->SuspendThread();
   present_after_frame = 1;
   c_.platform.log().Record("movie",
-                           {platform::LogField::Text("name", path_), platform::LogField::Text("op", "end")});
+                           {platform::LogField::Text("name", name_), platform::LogField::Text("op", "end")});
 }
 
 void CMovieMode::Enter() {
@@ -137,9 +138,10 @@ void CMovieMode::TakeMovieFrame(CBuffer& out) {
   std::memcpy(out.Row(0), std::as_const(c_.graphics.screens).front().buffer().Row(0), kScreenBytes);
 }
 
-int CMovieMode::StartClip(const std::string& path) {
+int CMovieMode::StartClip(const std::string& path, const std::string& name) {
   if (player_->opened()) StopMovie();
   path_ = path;
+  name_ = name;
   x_ = 0;
   y_ = 0;
   clip_ = true;

@@ -19,7 +19,8 @@ class CMovieMode final : public IProgMode, public PausableMovie {
 
   // Plays `path` (a game path) with its top-left corner at (x, y). 0, or -1 when the window
   // was closed before or during the movie or the screen's surface could not be made.
-  int Execute(const std::string& path, int32_t x, int32_t y);
+  // `name` is what the log records call it.
+  int Execute(const std::string& path, const std::string& name, int32_t x, int32_t y);
 
   void Enter() override;
   void Frame() override;
@@ -34,7 +35,7 @@ class CMovieMode final : public IProgMode, public PausableMovie {
 
   // A clip played over the game without a screen of its own (the `avi` command): started,
   // asked whether it still plays, stopped.
-  int StartClip(const std::string& path);
+  int StartClip(const std::string& path, const std::string& name);
   bool ClipPlaying();
   void StopClip();
 
@@ -47,7 +48,7 @@ class CMovieMode final : public IProgMode, public PausableMovie {
 
   std::unique_ptr<CMovieScreenSink> sink_;
   std::unique_ptr<CDirectShow> player_;
-  std::string path_;
+  std::string path_, name_;
   int32_t x_ = 0, y_ = 0;
   bool clip_ = false;
   CBuffer back_, secondary_;

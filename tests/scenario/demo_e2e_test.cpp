@@ -166,7 +166,8 @@ TEST_F(DemoGame, AQuickTapOnTheStartButtonStartsTheStory) {
   fs::create_directories(shots);
   {
     std::ofstream input(shots / "tap.input");
-    input << "0 key LCtrl down\n20 key LCtrl up\n2500 move 1050 168\n3000 down left\n3000 up left\n";
+    input << "0 key LCtrl down\n20 key LCtrl up\n30 key Space down\n36 key Space up\n2500 move 1050 "
+             "168\n3000 down left\n3000 up left\n";
   }
   ASSERT_NO_FATAL_FAILURE(Play("--until 4500 --input '" + (shots / "tap.input").string() + "' --shot 2900='" +
                                (shots / "title.png").string() + "' --shot 4500='" +
@@ -210,6 +211,9 @@ TEST_F(DemoGame, YesNoBoxesAsDrawn) {
     fs::create_directories(references);
     rewrite.open(references / "golden.txt");
   }
+  // Without the opening movie the title comes at once (the player's warning box says it is
+  // missing).
+  fs::remove(game / "movie/opening.mpg");
   for (int kind = 0; kind < 4; ++kind) {
     SCOPED_TRACE(kind);
     const std::string name = std::to_string(kind);
