@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: deps configure build demo test test-fast asan fuzz bench golden clean
+.PHONY: deps configure build demo test test-fast asan fuzz fuzz-run bench golden clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -36,9 +36,16 @@ golden: build
 bench: build
 	@for b in $(BUILD)/bench/*; do [ -f "$$b" ] && [ -x "$$b" ] && "$$b"; done
 
+# The libFuzzer programs (clang-14) in build-fuzz/fuzz.
 fuzz: deps
 	@CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNEM_BUILD_FUZZ=ON -DNEM_BUILD_BENCH=OFF -DNEM_BUILD_DEMO=OFF > /dev/null
-	@cmake --build build-fuzz -j $(JOBS)
+	@cmake --build build-fuzz -j $(JOBS) --target nem_fuzzers
+
+# Every fuzz target for SECONDS seconds in turn on its corpus, then one table of the results
+# (TARGETS="a_fuzz b_fuzz" runs only those).
+SECONDS ?= 60
+fuzz-run: fuzz
+	@bash fuzz/run.sh build-fuzz $(SECONDS) $(TARGETS)
 
 clean:
 	@rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz

@@ -67,8 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     default: {  // a .cmp file: unpacked, then decoded
-      auto plain = nem::HuffmanDecodeAll(rest);
-      if (plain && plain->size() <= (1u << 20)) WholeFile(*plain);
+      // A few coded bytes may claim hundreds of megabytes; larger pictures find nothing new.
+      auto plain = nem::HuffmanDecodeAll(rest, size_t{1} << 20);
+      if (plain) WholeFile(*plain);
       break;
     }
   }

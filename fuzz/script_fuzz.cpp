@@ -2,40 +2,33 @@
 // a coded script when the first byte is odd), loaded and then run for a bounded number of steps.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 
 #include "app/app_base.h"
 #include "app/nem_base.h"
 #include "core/text.h"
-#include "platform/headless/headless_platform.h"
+#include "fuzz_support.h"
 #include "platform/platform.h"
 #include "resource/huffman.h"
 #include "script/script_engine.h"
 
 namespace {
 
-// The headless platform keeps every message box it logs; a fresh engine every so many inputs
-// keeps the memory bounded.
+// One engine for every input. Its platform counts the message boxes instead of keeping them and
+// its files are in memory, so nothing grows from input to input: memory stays flat and the leak
+// checker never has a growing heap to rescan.
 struct Engine {
-  nem::platform::headless::HeadlessPlatform platform;
+  nem::fuzz::FuzzPlatform platform;
   nem::CAppBase app{platform};
   nem::CNemBase nem{app};
-  int uses = 0;
 };
-
-std::unique_ptr<Engine>& Current() {
-  static std::unique_ptr<Engine> engine;
-  if (!engine || engine->uses++ > 400) engine = std::make_unique<Engine>();
-  return engine;
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > (1u << 20)) return 0;
-  Engine& e = *Current();
+  static Engine e;
   std::string text;
   const std::span<const uint8_t> body(data + 1, size - 1);
   if (data[0] & 1) {
@@ -50,12 +43,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   script.ResetTables();
   script.play_mode = data[0] & 2 ? 2 : 0;
   script.LoadScriptText(text, "FUZZ", "START");
-  for (int round = 0; round < 20 && !script.Halted(); ++round) {
-    script.RunSteps(500);
+  // A few thousand steps reach every statement of a script this size; more only repeat loops.
+  for (int round = 0; round < 10 && !script.Halted(); ++round) {
+    script.RunSteps(200);
     script.wait_state = 0;  // whatever the script waits for is over at once
   }
   nem::platform::Message message;
   while (e.platform.PeekMessage(message)) {
   }
+  // Back to the state every input starts from. The leak check runs after an input that left
+  // more blocks allocated than it freed; an input that only replaced the previous one's tables
+  // by larger ones would trigger it every time.
+  script.ResetTables();
+  script.LoadScriptText("::START\n", "FUZZ", "START");
   return 0;
 }

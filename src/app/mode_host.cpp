@@ -37,12 +37,12 @@ void CNemBase::RemoveHook(IWinHook& hook) {
   app_.window().RemoveHook(&hook);
 }
 
-const uint8_t* CNemBase::MixPlanes() const {
-  return &tables->blend[0][0][0];
+const uint8_t* CNemBase::MixPlanes() {
+  return &blend_tables().blend[0][0][0];
 }
 
-const uint8_t* CNemBase::ScaleRows() const {
-  return &tables->multiply[0][0];
+const uint8_t* CNemBase::ScaleRows() {
+  return &blend_tables().multiply[0][0];
 }
 
 bool CNemBase::NoFade() const {

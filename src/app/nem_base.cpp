@@ -62,11 +62,19 @@ CNemBase::CNemBase(CAppBase& app, const EngineParts& parts)
       images(graphics_->images),
       scene(graphics_->scene),
       looks(graphics_->looks),
-      buttons(graphics_->buttons),
-      tables(new BlendTables) {  // filled below; not zeroed first, it is 16 MiB
+      buttons(graphics_->buttons) {
   services_.graphics = graphics_.get();
-  tables->Fill();
   InstallCommands(*this);
+}
+
+BlendTables& CNemBase::blend_tables() {
+  // 17 MiB that only the screens' fades read: made and filled when the first one needs them, so
+  // a game at rest does not keep them in memory.
+  if (!tables_) {
+    tables_.reset(new BlendTables);  // not zeroed first: Fill writes every entry
+    tables_->Fill();
+  }
+  return *tables_;
 }
 
 CNemBase::~CNemBase() = default;

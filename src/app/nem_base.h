@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -80,6 +81,7 @@ class CNemBase : public IWinHook, public EngineFlags, public IEngineLoop, public
   std::unique_ptr<ScriptEngine> script_;
   std::unique_ptr<Graphics> graphics_;
   CKeyManager* input_ = nullptr;
+  std::unique_ptr<BlendTables> tables_;
   int esc_guard_ = 0;
   int command_guard_ = 0;
 
@@ -124,8 +126,8 @@ class CNemBase : public IWinHook, public EngineFlags, public IEngineLoop, public
   void GlidePointer(int32_t x, int32_t y) override;
   void AddHook(IWinHook& hook) override;
   void RemoveHook(IWinHook& hook) override;
-  const uint8_t* MixPlanes() const override;
-  const uint8_t* ScaleRows() const override;
+  const uint8_t* MixPlanes() override;
+  const uint8_t* ScaleRows() override;
   bool NoFade() const override;
   void FollowMenuBar() override;
   void EnterSystemScreen() override;
@@ -145,6 +147,9 @@ class CNemBase : public IWinHook, public EngineFlags, public IEngineLoop, public
   void ShowVersion();
   // The content switch (0 or 1): system setting, check mark and the global `Mode01`.
   void ApplyContentSwitch(int value) override;
+  // Saved games (src/app/save_game.cpp).
+  int SaveGame(int slot, std::span<const uint32_t> thumbnail, std::string_view comment) override;
+  int LoadGame(int slot, int confirm) override;
   int quit_asking = 0;  // 1 while the quit question is up
 
   platform::Platform& platform() { return platform_; }
@@ -166,7 +171,8 @@ class CNemBase : public IWinHook, public EngineFlags, public IEngineLoop, public
   ScreenLooks& looks;
   ScriptButtons& buttons;
 
-  std::unique_ptr<BlendTables> tables;
+  // The blend tables, made on first use.
+  BlendTables& blend_tables();
 };
 
 }  // namespace nem

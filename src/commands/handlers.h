@@ -45,6 +45,14 @@ void Spr(CNemBase&);
 void Ch(CNemBase&);
 void Bg(CNemBase&);
 void Ud(CNemBase&);
+// Screen effects: the fades, sprite effects and weather.
+void Bout(CNemBase&);
+void Bin(CNemBase&);
+void Wout(CNemBase&);
+void Win(CNemBase&);
+void Fall(CNemBase&);
+void Ef(CNemBase&);
+void Efex(CNemBase&);
 void Chon(CNemBase&);
 void Choff(CNemBase&);
 void Bgon(CNemBase&);

@@ -72,6 +72,41 @@ void Ud(CNemBase& nem) {
   nem.scene.Ud(type, nem.script.IntArg(1), {});
 }
 
+void Bout(CNemBase& nem) {
+  nem.scene.Fade(effect::kFadeOutBlack, nem.script.IntArg(0));
+}
+void Bin(CNemBase& nem) {
+  nem.scene.Fade(effect::kFadeInBlack, nem.script.IntArg(0));
+}
+void Wout(CNemBase& nem) {
+  nem.scene.Fade(effect::kFadeOutWhite, nem.script.IntArg(0));
+}
+void Win(CNemBase& nem) {
+  nem.scene.Fade(effect::kFadeInWhite, nem.script.IntArg(0));
+}
+
+void Ef(CNemBase& nem) {
+  ScriptEngine& sc = nem.script;
+  EfArgs a{sc.IntArg(0), sc.IntArg(1), sc.IntArg(2),
+           sc.IntArg(3), sc.IntArg(4), sc.IntArg(5),
+           sc.IntArg(6), sc.IntArg(7), {}};
+  if (sc.Arg(4).IsText()) a.name = sc.Arg(4).s;
+  if (nem.scene.Ef(a) == Scene::EffectResult::kBadSprite)
+    sc.Report(kDebug, Sjis("ef コマンドのスプライト指定が間違っています。"));
+}
+
+void Efex(CNemBase& nem) {
+  ScriptEngine& sc = nem.script;
+  EfexArgs a{sc.IntArg(0), sc.IntArg(1), sc.IntArg(2), sc.IntArg(3), sc.IntArg(5), sc.IntArg(6), {}};
+  if (sc.Arg(4).IsText()) a.name = sc.Arg(4).s;
+  if (nem.scene.Efex(a) == Scene::EffectResult::kBadSprite)
+    sc.Report(kDebug, Sjis("efex コマンドのスプライト指定が間違っています。"));
+}
+
+void Fall(CNemBase& nem) {
+  nem.scene.Fall(nem.script.IntArg(0));
+}
+
 }  // namespace commands
 
 }  // namespace nem

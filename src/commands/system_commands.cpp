@@ -6,6 +6,7 @@
 #include "app/app_base.h"
 #include "app/nem_base.h"
 #include "commands/handlers.h"
+#include "commands/quick_save.h"
 #include "commands/system_screens.h"
 #include "core/modes.h"
 #include "core/persist.h"
@@ -177,10 +178,10 @@ void Float(CNemBase& nem) {
       modes.Run(ModeId::kEnd);
       break;
     case 7:
-      if (nem.save_allowed) modes.QuickSave();
+      QuickSave(nem);
       break;
     case 8:
-      if (nem.load_allowed) modes.QuickLoad();
+      QuickLoad(nem);
       break;
     case 9:
       modes.Run(ModeId::kConfig);
@@ -244,8 +245,9 @@ void Min(CNemBase& nem) {
 // A full-width character's single-byte form, 0 when it has none.
 char HalfWidth(std::string_view two_bytes) {
   const std::string utf8 = SjisToUtf8(two_bytes);
-  if (utf8.size() != 3) return 0;
-  const uint32_t cp = ((utf8[0] & 0x0F) << 12) | ((utf8[1] & 0x3F) << 6) | (utf8[2] & 0x3F);
+  size_t at = 0;
+  const char32_t cp = DecodeUtf8(utf8, at);
+  if (at != utf8.size()) return 0;
   if (cp >= 0xFF01 && cp <= 0xFF5E) return static_cast<char>(cp - 0xFEE0);
   if (cp == 0x3000) return ' ';
   if (cp == 0x2212) return '-';  // minus sign

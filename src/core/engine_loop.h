@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -23,6 +25,14 @@ class IEngineLoop {
   virtual const int& VectorFlag() const = 0;
   // The content switch (0 or 1): system setting, its menu check mark and the global `Mode01`.
   virtual void ApplyContentSwitch(int value) = 0;
+  // The slot writer and the slot loader of saved games (slots 0 ... 99, 100 the quick slot), for
+  // the save and load screens and the quick commands. SaveGame takes the thumbnail (560 x 315
+  // pixels, or none) and the save screen's comment; LoadGame asks first when `confirm` is 1.
+  // Both return 1 on success, 0 otherwise.
+  virtual int SaveGame(int /*slot*/, std::span<const uint32_t> /*thumbnail*/, std::string_view /*comment*/) {
+    return 0;
+  }
+  virtual int LoadGame(int /*slot*/, int /*confirm*/) { return 0; }
 };
 
 }  // namespace nem

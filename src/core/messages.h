@@ -31,6 +31,8 @@ enum class Caption {
   kAbort,               // start-up cannot go on
   kConfirm,             // the fallback of the yes/no box
   kMessage,             // the system screens' own failures
+  kWarning,             // a slot without a saved game
+  kLoad,                // a saved game whose script is gone
 };
 
 // The caption's text in UTF-8.
@@ -74,6 +76,10 @@ inline std::string_view CaptionUtf8(Caption caption) {
       return "確認";
     case Caption::kMessage:
       return "メッセージ";
+    case Caption::kWarning:
+      return "警告";
+    case Caption::kLoad:
+      return "ロード";
   }
   return "NEM";
 }

@@ -32,9 +32,9 @@ class IModeHost {
   virtual void RemoveHook(IWinHook& hook) = 0;
   // The mixing planes: 256 planes of 256 x 256 bytes, [a][t][f] = min(255, t*(a+1)/256 +
   // f*(256-a)/256).
-  virtual const uint8_t* MixPlanes() const = 0;
+  virtual const uint8_t* MixPlanes() = 0;
   // The scaling rows: 256 rows of 256 bytes, [a][v] = v*(a+1)/256.
-  virtual const uint8_t* ScaleRows() const = 0;
+  virtual const uint8_t* ScaleRows() = 0;
   // The no-fade setting: screens appear and leave without their fades.
   virtual bool NoFade() const = 0;
   // The menu bar follows the pointer (shown near the top in full screen).

@@ -2,6 +2,9 @@
 // global-variable and read-text files, and the settings the system file holds.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 namespace nem {
 
 // Settings read from the system file (the defaults hold until one is read).
@@ -23,6 +26,15 @@ class IPersistence : public StoredSettings {
   virtual void LoadReadText() = 0;
   virtual void SaveReadText() = 0;
   virtual void BuildSlotList() = 0;
+
+  // The read-text marks: `key` is the script position ("%s,%s,%s" of its three names, Shift-JIS).
+  // MarkRead raises the key's number to `line`; a line counts as read once a higher number is
+  // stored for its key.
+  virtual void MarkRead(std::string_view /*key*/, int32_t /*line*/) {}
+  virtual bool IsRead(std::string_view /*key*/, int32_t /*line*/) const { return false; }
+
+  // While 1, SaveReadText writes nothing (the marks in memory still change).
+  int read_text_save_suppressed = 0;
 };
 
 }  // namespace nem

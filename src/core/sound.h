@@ -6,6 +6,18 @@
 
 namespace nem {
 
+// What a saved game keeps of the sounds: the play mode (2 loop, 1 once, 0 none) and the file of
+// the music, of the last voice or effect and of the ambient sound, and the music state value.
+struct RememberedSounds {
+  int music_mode = 0;
+  int music_state = 0;
+  std::string music;
+  int voice_mode = 0;
+  std::string voice;
+  int ambient_mode = 0;
+  std::string ambient;
+};
+
 class ISoundSystem {
  public:
   virtual ~ISoundSystem() = default;
@@ -27,6 +39,11 @@ class ISoundSystem {
   virtual bool SystemVoicePlaying() const { return false; }
   // The effect channel the system voices use; the screens stop it when they leave.
   static constexpr int kSystemVoiceChannel = 3;
+  // The sounds a saved game names; nothing while no sound system runs.
+  virtual RememberedSounds Remembered() const { return {}; }
+  // After a load: the saved music started again by name (looping when its mode was 2, else
+  // once) and the ambient sound when it looped. The remembered names become the saved ones.
+  virtual void RestartRemembered(const RememberedSounds& /*saved*/) {}
 };
 
 }  // namespace nem

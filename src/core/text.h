@@ -52,6 +52,9 @@ class ITextSystem {
   virtual void RestoreWindowLayer() = 0;
   // The current window's text drawn again when the window is open (after a cut).
   virtual void RedrawOpenWindowText() = 0;
+  // After a load's fade: the saved game's text-continues flag (the end-of-text escape without a
+  // prompt) comes back.
+  virtual void RestoreTextContinues(int32_t value) {}
   // Every message window marked closed (state 2) before a transition.
   virtual void MarkWindowsClosed() = 0;
   // The prompt animation of the current window, run by the periodic update.

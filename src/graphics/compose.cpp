@@ -59,7 +59,12 @@ void Scene::FinishScene() {
   DrawWeatherAndOverlay(back, true);
 }
 
+bool Scene::WeatherOrOverlayActive() const {
+  return weather.state() != Weather::kOff || g_.looks.OverlayActive();
+}
+
 void Scene::DrawWeatherAndOverlay(CBuffer& target, bool advance) {
+  weather.Draw(target, advance);
   if (!g_.looks.OverlayActive()) return;
   g_.looks.DrawOverlay(target);
   if (advance) g_.looks.StepOverlay();
@@ -145,7 +150,7 @@ Scene::ComposeStamp Scene::TakeStamp() const {
 }
 
 bool Scene::PlainComposition() const {
-  if (g_.looks.RasterActive() || g_.looks.OverlayActive()) return false;
+  if (g_.looks.RasterActive() || WeatherOrOverlayActive()) return false;
   if (g_.text.AnyWindowShown() || g_.text.CurrentWindowOpen()) return false;
   if (g_.flags.wait_state == kWaitSkipping || g_.flags.play_mode == kPlayNoDecide) return false;
   for (ScriptGauge& g : g_.buttons.gauges())
@@ -287,7 +292,7 @@ bool Scene::IdleUpdate() {
   bool animated = false;
   for (const auto& s : sprites_)
     if (IsAnimated(*s)) animated = true;
-  const bool raster = g_.looks.RasterActive(), overlay = g_.looks.OverlayActive();
+  const bool raster = g_.looks.RasterActive(), overlay = WeatherOrOverlayActive();
   if (!animated && !raster && !overlay) return false;
   if (g_.flags.picture_change != 0) return false;
 
@@ -358,9 +363,11 @@ bool Scene::StepEffects() {
   bool changed = false;
   if (IsIdleEffect(effects.CurrentEffect()))
     changed = IdleUpdate();
+  else if (SpriteEffectStep())
+    changed = true;
   else
     composed_ = false;
-  if (TransitionStep()) {
+  if (StepTransition()) {
     changed = true;
     update_rect_ = kWholeScreen;
   }
@@ -375,15 +382,94 @@ void Scene::ScreenUpdate() {
   g_.text.AnimatePrompt();
 }
 
-bool Scene::TransitionStep() {
+bool Scene::Finishing() const {
+  return IsSkipping(g_.flags.text_mode) || screen_effects_off == 1;
+}
+
+void Scene::LogTransition(const char* op) {
+  g_.platform.log().Record("transition",
+                           {platform::LogField::Num("type", log_type_), platform::LogField::Text("op", op)});
+}
+
+bool Scene::StepTransition() {
   const int e = effects.CurrentEffect();
-  // The cut; until the other transitions are written they end as a cut too, so the new
-  // picture still reaches the screen.
-  if (e < effect::kCut || e > 37) return false;
+  if (e >= effect::kFadeOutBlack && e <= effect::kFadeInWhite) return FadeStep(e);
+  if (e != effect::kCut && !IsScreenTransition(e)) return false;
   composed_ = false;
-  CopyScreen(g_.screens.back(), g_.screens.window());
-  CopyScreen(g_.screens.back(), g_.screens.front());
-  g_.text.RedrawOpenWindowText();
+  Screens& screens = g_.screens;
+  if (e == effect::kCut) {
+    CopyScreen(screens.back(), screens.window());
+    CopyScreen(screens.back(), screens.front());
+    g_.text.RedrawOpenWindowText();
+    EndTransition();
+    return true;
+  }
+  EffectSlot& slot = effects.Current();
+  const uint32_t now = g_.platform.clock().TimeGetTime();
+  const uint32_t elapsed = now - static_cast<uint32_t>(slot.start);
+  CBuffer& front = screens.front().buffer();
+  // Several transitions draw only what changed since their previous step. Weather or an overlay
+  // drawn over the front screen would then stay behind as trails, so while they are active the
+  // transition draws into a canvas of its own, which is copied to the front screen before the
+  // particles go on it.
+  if (!work_.started) {
+    use_canvas_ = WeatherOrOverlayActive() &&
+                  (canvas_.pixels() || canvas_.Create(CBuffer::kMemory, kH, kW, front.mmx()) == CBuffer::kOk);
+    if (use_canvas_) BlitCopy(front, canvas_, 0, 0, kW, kH, 0, 0);
+  }
+  CBuffer& drawn = use_canvas_ ? canvas_ : front;
+  const TransitionPictures pictures{
+      screens.window().buffer(), screens.scene().buffer(), drawn,
+      rule.indices.size() == static_cast<size_t>(kW) * kH ? rule.indices.data() : nullptr};
+  const TransitionStep step = StepScreenTransition(e, elapsed, slot.d, Finishing(), work_, pictures);
+  if (use_canvas_ && step != TransitionStep::kEnded) BlitCopy(canvas_, front, 0, 0, kW, kH, 0, 0);
+  if (step == TransitionStep::kDrawn) {
+    DrawWeatherAndOverlay(front, true);
+    return true;
+  }
+  work_.Reset();
+  if (step == TransitionStep::kEndedOut) {
+    // The last drawn picture stays; the picture-change mark keeps the idle update from
+    // replacing it until the next transition command brings the new picture in.
+    CopyScreen(screens.front(), screens.window());
+    g_.flags.picture_change = 1;
+    EndTransition();
+    return true;
+  }
+  // The back screen holds the new picture with its system sprites and buttons (and the weather
+  // and overlay drawn by the composition); it is what the screen shows from now on.
+  CopyScreen(screens.back(), screens.window());
+  CopyScreen(screens.back(), screens.front());
+  const EffectSlot ended = slot;
+  EndTransition();
+  if (e == effect::kLoadFade) {
+    // After a load: the wait state and the text state the saved game had come back.
+    uint32_t& wait = g_.flags.wait_state;
+    if (wait != kWaitVoiceChannel) wait = static_cast<uint32_t>(ended.e);
+    g_.text.RestoreTextContinues(ended.f);
+    g_.text.RedrawOpenWindowText();
+  }
+  return true;
+}
+
+bool Scene::FadeStep(int e) {
+  composed_ = false;
+  Screens& screens = g_.screens;
+  const EffectSlot& slot = effects.Current();
+  const uint32_t elapsed = g_.platform.clock().TimeGetTime() - static_cast<uint32_t>(slot.a);
+  CBuffer& back = screens.back().buffer();
+  CBuffer& front = screens.front().buffer();
+  if (StepFade(e, elapsed, slot.target, Finishing(), back, front) == TransitionStep::kDrawn) {
+    DrawWeatherAndOverlay(front, true);
+    return true;
+  }
+  if (e == effect::kFadeOutBlack || e == effect::kFadeOutWhite) {
+    screens.back().Fill(e == effect::kFadeOutBlack ? 0x000000u : 0xFFFFFFu);
+    g_.flags.transition_mark = e == effect::kFadeOutBlack ? 1 : 2;
+  }
+  CopyScreen(screens.back(), screens.window());
+  CopyScreen(screens.back(), screens.front());
+  DrawWeatherAndOverlay(front, true);
   EndTransition();
   return true;
 }
@@ -391,8 +477,37 @@ bool Scene::TransitionStep() {
 void Scene::EndTransition() {
   uint32_t& wait = g_.flags.wait_state;
   if (wait != kWaitVoiceChannel) wait &= kWaitSkipping;
+  // The load's fade is no transition of the script: it logs neither its start nor its end.
+  const bool logged = effects.CurrentEffect() != effect::kLoadFade;
   effects.Pop();
   g_.flags.SetSaveLoadAllowedInNormalPlay(1);
+  if (logged) LogTransition("end");
+}
+
+void Scene::Fade(int32_t effect, int32_t ms) {
+  composed_ = false;
+  Screens& screens = g_.screens;
+  // The message windows and their text leave the front screen first.
+  CopyScreen(screens.back(), screens.front());
+  g_.text.MarkWindowsClosed();
+  // A fade in brings in the picture as the table holds it now: after a fade out the back screen
+  // holds only black or white.
+  if (effect == effect::kFadeInBlack || effect == effect::kFadeInWhite) {
+    g_.flags.transition_mark = 0;
+    RedrawAllSprites();
+  }
+  {
+    CUBitBlt blt(screens);
+    blt.Add(0, 0, 0, 0, kW, kH);
+  }
+  const int32_t d = ms > 0 ? ms : 1000;
+  work_.Reset();
+  effects.Start(effect, d, static_cast<int32_t>(g_.platform.clock().TimeGetTime()), 0, 0, 0, 0);
+  uint32_t& wait = g_.flags.wait_state;
+  wait = wait == kWaitVoiceEffect ? kWaitVoiceChannel : kWaitVoice;
+  g_.flags.SetSaveLoadAllowedInNormalPlay(0);
+  log_type_ = effect;
+  LogTransition("start");
 }
 
 void Scene::Ud(int32_t type, int32_t d, std::string_view rule_name) {
@@ -429,21 +544,40 @@ void Scene::Ud(int32_t type, int32_t d, std::string_view rule_name) {
       }
       break;
   }
-  if (effect != effect::kCut && param == 0) param = timed ? 1000 : 12;
+  // A duration (or step) that is not above 0 takes the default.
+  if (effect != effect::kCut && param <= 0) param = timed ? 1000 : 12;
   if (type != 0) {
     CopyScreen(g_.screens.scene(), g_.screens.window());
     CopyScreen(g_.screens.scene(), g_.screens.front());
   }
-  if (effect == 7)
-    g_.images.LoadImageByName(rule, std::string(rule_name) + ".msk", kPurposeRule,
-                              g_.resources.archive(kArcGrp), 0, 0);
+  if (effect == effect::kRule) LoadRule(rule_name);
   RedrawAllSprites();
   if (type != 0) g_.text.MarkWindowsClosed();
   const int32_t start = timed ? static_cast<int32_t>(g_.platform.clock().TimeGetTime()) : 0;
+  work_.Reset();
   effects.Start(effect, 0, 0, 0, kW, effect == effect::kCut ? 0 : param, start);
   uint32_t& wait = g_.flags.wait_state;
   wait = wait == kWaitVoiceEffect ? kWaitVoiceChannel : kWaitVoice;
   g_.flags.SetSaveLoadAllowedInNormalPlay(0);
+  log_type_ = type;
+  LogTransition("start");
+}
+
+void Scene::LoadRule(std::string_view rule_name) {
+  // A picture that fails to load, or one that is not a full-screen plane of values, leaves the
+  // previous rule in place.
+  ImageRecord loaded;
+  if (!g_.images.LoadImageByName(loaded, std::string(rule_name) + ".msk", kPurposeRule,
+                                 g_.resources.archive(kArcGrp), 0, 0))
+    return;
+  if (loaded.indices.size() != static_cast<size_t>(kW) * kH || loaded.width != kW || loaded.height != kH) {
+    char size[48];
+    std::snprintf(size, sizeof size, "%d x %d", loaded.width, loaded.height);
+    g_.messages.Warning(Sjis("ルール画像 ") + std::string(rule_name) +
+                        Sjis(".msk の大きさが 1280 x 720 ではありません (") + size + ")");
+    return;
+  }
+  rule = std::move(loaded);
 }
 
 }  // namespace nem

@@ -12,6 +12,9 @@ namespace effect {
 inline constexpr int kNone = 0;
 inline constexpr int kCut = 5;
 inline constexpr int kTextPrinter = 75;
+// The fade that brings a loaded game in; e and f carry the wait state and the text-continues
+// flag it gives back when it ends.
+inline constexpr int kLoadFade = 80;
 }  // namespace effect
 
 struct EffectSlot {

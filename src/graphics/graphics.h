@@ -40,7 +40,9 @@ class Graphics {
         images(*this),
         scene(*this),
         looks(*this),
-        buttons(*this) {}
+        buttons(*this) {
+    looks.effects_off = &scene.screen_effects_off;
+  }
   Graphics(const Graphics&) = delete;
   Graphics& operator=(const Graphics&) = delete;
 

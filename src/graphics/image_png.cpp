@@ -21,6 +21,13 @@ Result<Bitmap32> DecodePng(std::span<const uint8_t> bytes, uint64_t max_pixels) 
     png_image_free(&image);
     return Fail("the PNG's size, " + size + ", is larger than the game can load");
   }
+  // The header alone sets the size: a file of a few bytes must not make us allocate and clear
+  // gigabytes. No picture of the game may be larger than this anyway.
+  if (uint64_t{image.width} * image.height * 4 > kMaxDecodedBytes) {
+    png_image_free(&image);
+    return Fail("PNG of " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+                " pixels is too large");
+  }
   Bitmap32 out;
   out.width = static_cast<int32_t>(image.width);
   out.height = static_cast<int32_t>(image.height);

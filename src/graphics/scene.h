@@ -4,13 +4,17 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "graphics/buffer.h"
 #include "graphics/effect_queue.h"
 #include "graphics/image_record.h"
+#include "graphics/transitions.h"
+#include "graphics/weather.h"
 #include "platform/platform.h"
 
 namespace nem {
@@ -32,6 +36,16 @@ struct SpriteSaveFields {
 using SpriteSaveBlock = std::array<uint32_t, 16>;
 SpriteSaveBlock WriteSpriteSaveBlock(const ImageRecord& record);
 SpriteSaveFields ReadSpriteSaveBlock(const SpriteSaveBlock& block);
+
+// The arguments of `ef` (1 ... 8 as the script numbers them) and of `efex` (1 ... 7).
+struct EfArgs {
+  int32_t sprite = 0, type = 0, a3 = 0, a4 = 0, a5 = 0, d = 0, a7 = 0, a8 = 0;
+  std::string name;  // argument 5 of the types that show a picture first
+};
+struct EfexArgs {
+  int32_t sprite = 0, type = 0, a3 = 0, a4 = 0, a6 = 0, a7 = 0;
+  std::string name;  // argument 5
+};
 
 class Scene {
  public:
@@ -84,12 +98,26 @@ class Scene {
   // ---- transitions ----------------------------------------------------------------------------
   // The `ud` command: keeps the old picture, composes the new one and starts the transition.
   void Ud(int32_t type, int32_t d, std::string_view rule_name);
+  // `bout`, `bin`, `wout`, `win`: takes the message windows off the screen and starts fade
+  // `effect` (71 ... 74) over `ms` milliseconds (1000 when not above 0).
+  void Fade(int32_t effect, int32_t ms);
+  // `ef` and `efex`: start a sprite effect or queue a move. kNothing for the types that start
+  // nothing, kBadSprite (nothing started) for a sprite number outside the table.
+  enum class EffectResult { kStarted, kNothing, kBadSprite };
+  EffectResult Ef(const EfArgs& args);
+  EffectResult Efex(const EfexArgs& args);
+  // The `fall` command.
+  void Fall(int32_t n) { weather.Fall(n); }
 
   EffectQueue effects;
   // Shown where sprite 0 has no picture (0x00BBGGRR).
   uint32_t fill_colour = 0;
   // The rule picture of the rule-image transition (1280 x 720 values).
   ImageRecord rule;
+  // The player's screen-effects-off setting (1: off): transitions and fades end at once, the
+  // weather and the overlay are not drawn.
+  int32_t screen_effects_off = 0;
+  Weather weather{&screen_effects_off};
 
  private:
   bool IsAnimated(const ImageRecord& record) const;
@@ -98,9 +126,34 @@ class Scene {
   void CopyBackToWindow();
   void FinishScene();
   void DrawWeatherAndOverlay(CBuffer& target, bool advance);
+  bool WeatherOrOverlayActive() const;
   void DrawKind2(ImageRecord& record, int32_t x, int32_t y, CBuffer& target, int32_t opacity);
-  bool TransitionStep();
+  bool StepTransition();
+  bool FadeStep(int e);
+  // ---- sprite effects (sprite_effects.cpp) ----
+  bool SpriteEffectStep();
+  int32_t NowMs() const;
+  void HoldForEffect();
+  void EndSpriteEffect();
+  // Every layer-0 sprite onto the front screen at its place, the target drawn by `draw_target`;
+  // then the weather and overlay.
+  void FrontPass(int target, const std::function<void(ImageRecord&, CBuffer&)>& draw_target);
+  // The picture recomposed from the table (the target's stored place) onto every screen.
+  void SettlePass();
+  // The picture with the target (or, for -1, every layer-0 sprite) moved by (dx, dy).
+  void OffsetPicture(int target, int32_t dx, int32_t dy, bool alternate);
+  void ZoomQuakePicture(int32_t dx, int32_t dy);
+  bool BackgroundClearsItself() const;
+  void SquashPicture(int e, int target, int32_t m);
+  void TearPicture(int32_t shift);
+  void TurnedSprite(ImageRecord& s, CBuffer& dst, int32_t cx, int32_t cy, double degrees);
+  void LoadRule(std::string_view rule_name);
+  // What every effect of the queue does when it ends: the wait state comes back, the slot is
+  // popped, saving and loading are allowed again.
   void EndTransition();
+  // The `transition` record of the event log ("start" or "end").
+  void LogTransition(const char* op);
+  bool Finishing() const;
   // What the periodic composition depends on besides the animation positions; when it is the
   // same as at the previous composition, only the animated sprites' rectangle is redrawn.
   struct ComposeStamp {
@@ -146,6 +199,15 @@ class Scene {
   bool advance_ = true;
   // What the last update changed on the front screen.
   platform::Rect update_rect_;
+  // The running transition's values between its steps.
+  TransitionWork work_;
+  // The `ud` type (or the fade's effect number) the log names the running transition by.
+  int32_t log_type_ = 0;
+  // Where a transition draws while weather or an overlay is on the front screen.
+  CBuffer canvas_;
+  bool use_canvas_ = false;
+  // The sprite effects' step counter (or progress).
+  int32_t effect_step_ = 0;
 };
 
 }  // namespace nem

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "graphics/buffer.h"
+#include "graphics/effect_queue.h"
 #include "platform/platform.h"
 
 namespace nem {
@@ -19,7 +20,6 @@ inline constexpr int kFadeOutBlack = 71;
 inline constexpr int kFadeInBlack = 72;
 inline constexpr int kFadeOutWhite = 73;
 inline constexpr int kFadeInWhite = 74;
-inline constexpr int kLoadFade = 80;
 }  // namespace effect
 
 // Values a transition keeps between its steps; Reset when it ends.

@@ -148,6 +148,8 @@ std::optional<std::vector<uint8_t>> Resources::ReadPictureFile(std::string_view 
     Warn(Sjis("画像ファイル ") + coded_member + Sjis(" を展開できません：") + plain.error());
     return std::nullopt;
   }
+  // Empty counts as missing, as for the loose file and the member.
+  if (plain->empty()) return std::nullopt;
   return std::move(*plain);
 }
 

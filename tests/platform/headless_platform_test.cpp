@@ -33,6 +33,21 @@ TEST(HeadlessDialogs, TwoButtonBoxesTakeTheAnswersInOrder) {
   EXPECT_EQ(answers, (std::vector<std::string>{"no", "ok", "cancel", "ok", "yes", "ok"}));
 }
 
+// Without kept records (the fuzz targets) nothing grows, but boxes still take their answers and
+// everything is counted.
+TEST(HeadlessLog, RecordsCanBeCountedInsteadOfKept) {
+  HeadlessOptions options;
+  options.answers = {"no"};
+  options.keep_records = false;
+  HeadlessPlatform p(std::move(options));
+  EXPECT_EQ(p.dialogs().MessageBox("c", "a", BoxButtons::kYesNo, BoxIcon::kQuestion), kIdNo);
+  p.dialogs().MessageBox("c", "b", BoxButtons::kOk, BoxIcon::kWarning);
+  p.display().SetCaption("title");
+  EXPECT_TRUE(p.records().empty());
+  EXPECT_EQ(p.box_count(), 2u);
+  EXPECT_EQ(p.record_count(), 3u);
+}
+
 TEST(HeadlessLog, RecordsStartWithTimeAndEventAndAreUtf8) {
   TempDir dir;
   HeadlessOptions options;

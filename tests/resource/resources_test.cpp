@@ -59,7 +59,8 @@ TEST_F(ResourcesTest, PicturesComeFromLooseFilesThenTheArchiveThenItsCodedMember
   dir_.Write("GRP.AOS", testing::BuildArchive({{"bg.bmp", Bytes("archive bg")},
                                                {"only.bmp", Bytes("archive only")},
                                                {"TITLE.CMP", HuffmanEncode(title_bmp)},
-                                               {"broken.cmp", {0x10, 0, 0, 0, 0xff}}}));
+                                               {"broken.cmp", {0x10, 0, 0, 0, 0xff}},
+                                               {"nothing.cmp", HuffmanEncode({})}}));
   dir_.Write("GRP/bg.bmp", "loose bg");  // written GRP, read through grp
   res_.OpenArchives();
 
@@ -76,6 +77,7 @@ TEST_F(ResourcesTest, PicturesComeFromLooseFilesThenTheArchiveThenItsCodedMember
 
   dir_.Write("GRP/empty.bmp", "");
   EXPECT_EQ(Text(res_.ReadPictureFile("empty.bmp")), "<none>");
+  EXPECT_EQ(Text(res_.ReadPictureFile("nothing.bmp")), "<none>");  // a member that unpacks to nothing
   EXPECT_EQ(Text(res_.ReadLoose(dir_.path() + "\\grp\\BG.bmp")), "loose bg");
   EXPECT_EQ(Text(res_.ReadMember(kArcGrp, "Bg.Bmp")), "archive bg");
   EXPECT_EQ(Text(res_.ReadMember(kArcScr, "bg.bmp")), "<none>");  // SCR.AOS is missing: stays closed

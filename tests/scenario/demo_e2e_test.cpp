@@ -37,8 +37,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Each time shows another picture: the title, the fireworks, the room in grey, and the title
-// again after the story with the start button under the pointer.
+// Each time shows another picture: the title, the fireworks, the room in grey, and, in the
+// screen effects after the story, a character sliding through falling snow.
 const char* const kShotTimes[] = {"2000", "4500", "6500", "8500"};
 
 std::string Slurp(const fs::path& path) {

@@ -9,6 +9,7 @@
 
 #include "app/app_base.h"
 #include "app/mode_parts.h"
+#include "app/persist_part.h"
 #include "platform/desktop_program.h"
 #include "platform/sdl/sdl_platform.h"
 
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
   if (!platform.ok()) return 1;
   nem::EngineParts parts;
   nem::AddModeParts(parts);
+  parts.persist = nem::MakePersistence;
   nem::CAppBase app(platform, std::move(parts));
   return app.Main();
 }

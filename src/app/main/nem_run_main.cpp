@@ -11,6 +11,7 @@
 
 #include "app/app_base.h"
 #include "app/mode_parts.h"
+#include "app/persist_part.h"
 #include "platform/headless/headless_platform.h"
 
 namespace {
@@ -171,6 +172,7 @@ int main(int argc, char** argv) {
   {
     nem::EngineParts parts;
     nem::AddModeParts(parts);
+    parts.persist = nem::MakePersistence;
     nem::CAppBase app(platform, std::move(parts));
     app.Main();
   }

@@ -204,6 +204,12 @@ struct HeadlessPlatform::Impl {
   }
 
   void Record(std::string_view event, const std::vector<LogField>& fields) {
+    {
+      std::lock_guard lock(mutex);
+      ++record_count;
+      if (event == "msgbox") ++box_count;
+      if (!log_file && !options.keep_records) return;
+    }
     nlohmann::ordered_json record;
     record["t"] = static_cast<uint32_t>(threads.now());
     record["ev"] = std::string(event);
@@ -221,7 +227,7 @@ struct HeadlessPlatform::Impl {
       std::fputc('\n', log_file);
       std::fflush(log_file);
     }
-    lines.push_back(std::move(line));
+    if (options.keep_records) lines.push_back(std::move(line));
   }
 
   // Game coordinates of the script to the window's client coordinates of the display mode.
@@ -356,6 +362,8 @@ struct HeadlessPlatform::Impl {
   bool have_caption = false;
   FILE* log_file = nullptr;
   std::vector<std::string> lines;
+  size_t record_count = 0;
+  size_t box_count = 0;
   std::vector<std::string> failures;
 };
 
@@ -432,6 +440,16 @@ uint64_t HeadlessPlatform::now() const {
 std::vector<std::string> HeadlessPlatform::records() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->lines;
+}
+
+size_t HeadlessPlatform::record_count() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->record_count;
+}
+
+size_t HeadlessPlatform::box_count() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->box_count;
 }
 
 std::vector<uint32_t> HeadlessPlatform::picture() const {

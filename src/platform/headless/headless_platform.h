@@ -41,11 +41,13 @@ struct HeadlessOptions {
   uint32_t box_flood_limit = 10000;
   std::vector<Shot> shots;
   // Log destination: a file path, "-" for standard output, empty for memory only. The records
-  // are always also kept in memory.
+  // are also kept in memory unless `keep_records` is off; then they are only counted (a fuzzer
+  // runs millions of inputs on one platform).
   std::string log_path;
   // The mixed sound: written to this WAV file when not empty, kept in memory when keep_audio.
   std::string audio_path;
   bool keep_audio = false;
+  bool keep_records = true;
 };
 
 class HeadlessPlatform : public Platform {
@@ -76,6 +78,10 @@ class HeadlessPlatform : public Platform {
   uint64_t now() const;
   // The log records written so far, one JSON object a line (without the line break).
   std::vector<std::string> records() const;
+  // The number of records written so far, also when they are not kept.
+  size_t record_count() const;
+  // The number of message boxes shown so far.
+  size_t box_count() const;
   // The 1280 x 720 picture presented last (BGRA, one uint32 a pixel).
   std::vector<uint32_t> picture() const;
   // Problems met while writing outputs (a shot that could not be written ...).

@@ -1,0 +1,45 @@
+#include "commands/quick_save.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/nem_base.h"
+#include "graphics/blit.h"
+#include "graphics/buffer.h"
+#include "graphics/screens.h"
+#include "persist/save_slot.h"
+#include "platform/sjis.h"
+
+namespace nem {
+
+std::vector<uint32_t> MakeThumbnail(CNemBase& nem) {
+  CBuffer thumbnail;
+  if (thumbnail.Create(CBuffer::kMemory, kThumbnailHeight, kThumbnailWidth, nullptr) != CBuffer::kOk) {
+    nem.messages().Warning(Sjis("Capture Surface の作成に失敗しました。"));
+    return {};
+  }
+  const CBuffer& front = std::as_const(nem.screens).front().buffer();
+  BlitScaled(front, thumbnail, 0, 0, kThumbnailWidth, kThumbnailHeight, 0, 0, front.width(), front.height(),
+             false);
+  std::vector<uint32_t> pixels(static_cast<size_t>(kThumbnailWidth) * kThumbnailHeight);
+  for (int y = 0; y < kThumbnailHeight; ++y)
+    std::copy_n(thumbnail.Row32(y), kThumbnailWidth,
+                pixels.begin() + static_cast<ptrdiff_t>(y) * kThumbnailWidth);
+  return pixels;
+}
+
+int QuickSave(CNemBase& nem) {
+  if (!nem.save_allowed) return 0;
+  const std::vector<uint32_t> thumbnail = MakeThumbnail(nem);
+  if (thumbnail.empty()) return 0;
+  IEngineLoop& loop = nem;
+  return loop.SaveGame(kQuickSaveSlot, thumbnail, {});
+}
+
+int QuickLoad(CNemBase& nem) {
+  if (!nem.load_allowed) return 0;
+  IEngineLoop& loop = nem;
+  return loop.LoadGame(kQuickSaveSlot, 1);
+}
+
+}  // namespace nem

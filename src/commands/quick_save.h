@@ -1,0 +1,25 @@
+// Quick save and quick load: the quick slot without the save screen (`float` 7 and 8, the
+// message window's quick buttons).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace nem {
+
+class CNemBase;
+
+// The thumbnail of a slot: 560 x 315 pixels, rows top down.
+inline constexpr int kThumbnailWidth = 560;
+inline constexpr int kThumbnailHeight = 315;
+
+// The front screen scaled to the thumbnail's size (nearest sample); empty when the picture
+// cannot be made (with its message).
+std::vector<uint32_t> MakeThumbnail(CNemBase& nem);
+
+// Only while saving (loading) is allowed. Quick save writes the front screen's thumbnail beside
+// the slot; quick load asks first. 1 on success.
+int QuickSave(CNemBase& nem);
+int QuickLoad(CNemBase& nem);
+
+}  // namespace nem
