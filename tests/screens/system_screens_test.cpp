@@ -12,6 +12,7 @@
 #include "app/app_base.h"
 #include "app/mode_parts.h"
 #include "app/nem_base.h"
+#include "core/modes.h"
 #include "core/sound.h"
 #include "graphics/image_png.h"
 #include "persist/null_persist.h"
@@ -212,6 +213,19 @@ TEST(MsgMode, AMissingSheetFallsBackToThePlatformBox) {
     asked += r["ev"] == "msgbox" && r["text"] == "終了してもよろしいですか？";
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(TimeOf(game, "quit"), -1);
+}
+
+TEST(MsgMode, ASecondQuestionWhileOneIsUpIsAnsweredNo) {
+  test::TempDir dir;
+  test::WriteFile(dir / "txt/START.TXT", Utf8ToSjis("::START\r\n::END\r\n"));
+  HeadlessPlatform platform(test::GameOptions(dir.path(), "", 1000));
+  EngineParts parts;
+  AddModeParts(parts);
+  CAppBase app(platform, std::move(parts));
+  ASSERT_TRUE(app.Startup());
+  app.nem().msgbox_guard = 1;  // a box is up
+  EXPECT_EQ(app.nem().modes.Run(ModeId::kMsg, 1), 2);
+  EXPECT_TRUE(test::LogRecords(platform, "mode").empty()) << "no second box appeared";
 }
 
 TEST(MsgMode, WithNoFadeTheBoxLeavesWithoutTheThreeSteps) {
