@@ -59,6 +59,12 @@ set(_demo_pictures
   "prompt_page|32|prompt_page.abm|loose"
   "prompt_line|32|prompt_line.abm|loose"
   "choice_bar|32|choice_bar.abm|aos"
+  "qload_yn|32|qload_yn.abm|loose"
+  "end_yn|32|end_yn.abm|loose"
+  "title_yn|32|title_yn.abm|aos"
+  "cfini_yn|32|cfini_yn.abm|aos"
+  "ld_logo|24|ld_logo.bmp|loose"
+  "ld_logo2|24|ld_logo2.bmp|aos"
 )
 
 # Drawing is one quick run of the generator for the whole set.

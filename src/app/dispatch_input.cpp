@@ -40,6 +40,12 @@ void CNemBase::Dispatch(bool nested) {
   };
 
   if (held(kActDecide)) {
+    // A clip over the window stops at a decide; the frame step then ends its wait.
+    if (modes.ClipPlaying()) {
+      modes.StopClip();
+      WaitRelease(kActDecide, false);
+      return;
+    }
     if (play_mode == kPlayNormal || play_mode == kPlayNoDecide) return;
     // The button wait takes the decide action first; the text system handles the rest.
     if (!buttons.OnDecidePress()) text.OnDecidePress();

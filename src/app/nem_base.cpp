@@ -43,7 +43,7 @@ CNemBase::CNemBase(CAppBase& app, const EngineParts& parts)
       messages_(platform_),
       resources_(
           std::make_unique<Resources>(platform_, [this](std::string_view text) { messages_.Warning(text); })),
-      services_{platform_, *this, messages_, *resources_, *this},
+      services_{platform_, *this, messages_, *resources_, *this, nullptr, this},
       text_(Make<NullTextSystem>(parts.text, services_)),
       sound_(Make<NullSoundSystem>(parts.sound, services_)),
       persist_(Make<NullPersistence>(parts.persist, services_)),
@@ -157,6 +157,8 @@ void CNemBase::RunStepRoutine() {
 }
 
 void CNemBase::FrameStep() {
+  // The `avi` clip's wait ends with the clip.
+  if (modes.ClipFinished() && wait_state == kWaitMovieOrTitle) wait_state = kWaitRunning;
   in_frame = 1;
   pointer = input_->Pointer();
   if (input_->wheel != 0) {

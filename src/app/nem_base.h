@@ -14,6 +14,7 @@
 #include "core/engine_flags.h"
 #include "core/engine_loop.h"
 #include "core/messages.h"
+#include "core/mode_host.h"
 #include "platform/platform.h"
 
 namespace nem {
@@ -44,6 +45,8 @@ struct EngineServices {
   Resources& resources;
   IEngineLoop& loop;
   Graphics* graphics = nullptr;
+  // What the system screens ask of the running program.
+  IModeHost* mode_host = nullptr;
 };
 
 struct EngineParts {
@@ -64,7 +67,7 @@ struct BlendTables {
 // The owner and composition root: makes every subsystem in order, hands each the narrow parts it
 // needs, and runs the frame loop. The engine flags are its base, so command handlers read them as
 // `nem.wait_state`; the subsystems get them as EngineFlags&.
-class CNemBase : public IWinHook, public EngineFlags, public IEngineLoop {
+class CNemBase : public IWinHook, public EngineFlags, public IEngineLoop, public IModeHost {
   // Made first, in this order (and destroyed backwards): what the subsystems are handed.
   CAppBase& app_;
   platform::Platform& platform_;
@@ -115,6 +118,23 @@ class CNemBase : public IWinHook, public EngineFlags, public IEngineLoop {
   void ClientToGame(platform::Point& point) const override;
   bool PlayerInterrupts() override;
   const int& VectorFlag() const override;
+
+  // ---- what the system screens ask of the program (src/app/mode_host.cpp) ----
+  bool Held(ModeInput input) override;
+  platform::Point Cursor() override;
+  void WarpPointer(int32_t x, int32_t y) override;
+  void GlidePointer(int32_t x, int32_t y) override;
+  void AddHook(IWinHook& hook) override;
+  void RemoveHook(IWinHook& hook) override;
+  const uint8_t* MixPlanes() override;
+  const uint8_t* ScaleRows() override;
+  bool NoFade() const override;
+  void FollowMenuBar() override;
+  void EnterSystemScreen() override;
+  void LeaveSystemScreen(bool close_seen) override;
+  Graphics& ModeGraphics() override;
+  ISoundSystem& ModeSound() override;
+  IPersistence& ModePersist() override;
 
   // ---- window hooks, menu commands and input dispatch (src/app/nem_hooks.cpp, dispatch_input.cpp)
   // The quit question of a close request; the request is always consumed.

@@ -48,6 +48,9 @@ intptr_t CNemBase::OnMessage(const platform::Message& message) {
       }
       return 0;
     case MsgType::kClose:
+      // A system screen ends first (it sees the request further down the hook list); the
+      // request is posted again once it has left.
+      if (system_screen != 0) return 0;
       return AskQuit();
     case MsgType::kKeyUp:
       if (message.code == key::kEscape) Guarded(esc_guard_, [&] { app_.SetDisplayMode(0); });

@@ -17,6 +17,8 @@ class NullSoundSystem final : public ISoundSystem {
   void PlayVoice(std::string_view) override {}
   void OnChannelEnded(int) override {}
   void StopForTitle() override {}
+  void PlaySystemVoice(std::string_view) override {}
+  bool SystemVoicePlaying() const override { return false; }
 };
 
 }  // namespace nem

@@ -94,5 +94,8 @@ void Seon(CNemBase&);
 void Seoff(CNemBase&);
 void Cvon(CNemBase&);
 void Cvoff(CNemBase&);
+// movie_commands.cpp: the movie screen and clips over the window
+void Avi(CNemBase&);
+void Movie(CNemBase&);
 
 }  // namespace nem::commands

@@ -30,6 +30,7 @@ enum class Caption {
   kVersion,             // the version dialog
   kAbort,               // start-up cannot go on
   kConfirm,             // the fallback of the yes/no box
+  kMessage,             // the system screens' own failures
   kWarning,             // warnings: a slot without a saved game, the sound channels
   kLoad,                // a saved game whose script is gone
 };
@@ -73,6 +74,8 @@ inline std::string_view CaptionUtf8(Caption caption) {
       return "中止";
     case Caption::kConfirm:
       return "確認";
+    case Caption::kMessage:
+      return "メッセージ";
     case Caption::kWarning:
       return "警告";
     case Caption::kLoad:

@@ -13,6 +13,7 @@ struct StoredSettings {
   int auto_pointer = 1;  // automatic pointer movement
   int content_switch = 0;
   int window_opacity = 70;  // message window opacity, percent
+  int no_fade = 0;          // the system screens appear and leave without fading
 };
 
 class IPersistence : public StoredSettings {

@@ -69,6 +69,10 @@ class ISoundSystem {
   virtual void PlayVoice(std::string_view) {}
   // The voice of a system screen: once on the first effect channel, nothing waits for it.
   virtual void PlaySystemVoice(std::string_view) {}
+  // Whether the system voice's effect channel still sounds (the screens wait for it to end).
+  virtual bool SystemVoicePlaying() const { return false; }
+  // The effect channel the system voices use; the screens stop it when they leave.
+  static constexpr int kSystemVoiceChannel = 3;
   // The movie whose sound is mixed with the channels (null: none); its owner sets it while the
   // movie exists.
   virtual void SetMovieSound(CDirectShow*) {}

@@ -28,6 +28,7 @@ void Persistence::TakeSettings() {
   display_mode = system.settings[Settings::kScreenMode];
   auto_pointer = system.settings[Settings::kAutoPointer];
   window_opacity = system.settings[Settings::kWindowOpacity];
+  no_fade = system.settings[Settings::kNoFade] != 0 ? 1 : 0;
   content_switch = system.content_switch;
 }
 

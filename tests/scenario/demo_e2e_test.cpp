@@ -26,6 +26,9 @@
 #include <string>
 #include <vector>
 
+#include "app/app_base.h"
+#include "app/mode_parts.h"
+#include "core/modes.h"
 #include "graphics/image_png.h"
 #include "support/headless_test.h"
 
@@ -210,7 +213,8 @@ TEST_F(DemoGame, AQuickTapOnTheStartButtonStartsTheStory) {
   fs::create_directories(shots);
   {
     std::ofstream input(shots / "tap.input");
-    input << "2500 move 1050 168\n3000 down left\n3000 up left\n";
+    input << "0 key LCtrl down\n20 key LCtrl up\n30 key Space down\n36 key Space up\n2500 move 1050 "
+             "168\n3000 down left\n3000 up left\n";
   }
   ASSERT_NO_FATAL_FAILURE(Play("--until 4500 --input '" + (shots / "tap.input").string() + "' --shot 2900='" +
                                (shots / "title.png").string() + "' --shot 4500='" +
@@ -315,6 +319,82 @@ TEST_F(DemoGame, HoldingCtrlSkipsThePagesUntilLetGo) {
   for (const std::string& stop : Records(log, "text"))
     if (stop.find("川べりの細い道") != std::string::npos) narration = true;
   EXPECT_TRUE(narration) << log;
+}
+
+// Left alone, the maker's logo opens the game: its first picture faded in and held while the
+// brand call speaks, and the title after the second.
+TEST_F(DemoGame, TheLogoOpensTheGame) {
+  fs::create_directories(shots);
+  // The logo starts once the sound device has (1.9 s of virtual time).
+  ASSERT_NO_FATAL_FAILURE(Play("--until 9000 --log '" + (shots / "log.jsonl").string() + "' --shot 3100='" +
+                               (shots / "logo.png").string() + "'"));
+  auto logo = ReadPng(shots / "logo.png");
+  ASSERT_TRUE(logo);
+  EXPECT_EQ(logo->pixels[10], 0xFFFFFFFFu) << "the logo's white ground";
+  const std::string log = Slurp(shots / "log.jsonl");
+  const size_t enter = log.find(R"("ev":"mode","name":"CBlandLogo","op":"enter")");
+  const size_t leave = log.find(R"("ev":"mode","name":"CBlandLogo","op":"leave","result":0)");
+  EXPECT_NE(enter, std::string::npos) << log;
+  EXPECT_NE(leave, std::string::npos) << log;
+}
+
+// Each yes/no box of the demo over its title screen, pinned like the story's pictures (in
+// tests/e2e/yn/, rewritten by `make golden`). The box is asked once the title shows and is left
+// up until the run's time limit ends it.
+TEST_F(DemoGame, YesNoBoxesAsDrawn) {
+  fs::create_directories(shots);
+  const fs::path references = fs::path(NEM_SOURCE_DIR) / "tests/e2e/yn";
+  const bool update = std::getenv("NEM_UPDATE_GOLDEN") != nullptr;
+  std::map<std::string, std::string> golden;
+  {
+    std::ifstream in(references / "golden.txt");
+    std::string kind, hash;
+    while (in >> kind >> hash) golden[kind] = hash;
+  }
+  std::ofstream rewrite;
+  if (update) {
+    fs::create_directories(references);
+    rewrite.open(references / "golden.txt");
+  }
+  // Without the opening movie the title comes at once (the player's warning box says it is
+  // missing).
+  fs::remove(game / "movie/opening.mpg");
+  for (int kind = 0; kind < 4; ++kind) {
+    SCOPED_TRACE(kind);
+    const std::string name = std::to_string(kind);
+    auto options = test::GameOptions((game / "nem").parent_path().string(), "", 3000);
+    options.program_path = (game / "nem").string();
+    options.shots = {{2700, (shots / (name + ".png")).string()}};
+    platform::headless::HeadlessPlatform platform(options);
+    EngineParts parts;
+    AddModeParts(parts);
+    CAppBase app(platform, std::move(parts));
+    ASSERT_TRUE(app.Startup());
+    CNemBase& nem = app.nem();
+    while (platform.now() < 2000 && nem.PumpMessage()) {
+      nem.DispatchInput();
+      nem.FrameStep();
+    }
+    EXPECT_EQ(nem.modes.Run(ModeId::kMsg, kind), -1);  // ended by the time limit
+    platform.Finish();
+    auto picture = ReadPng(shots / (name + ".png"));
+    ASSERT_TRUE(picture) << "no shot of box " << kind;
+    const std::string hash = PixelHash(*picture);
+    if (update) {
+      rewrite << name << " " << hash << "\n";
+      fs::copy_file(shots / (name + ".png"), references / (name + ".png"),
+                    fs::copy_options::overwrite_existing);
+      continue;
+    }
+    EXPECT_EQ(hash, golden[name]) << "box " << kind << " changed: compare " << (shots / (name + ".png"))
+                                  << " with " << (references / (name + ".png"));
+    if (hash != golden[name]) {
+      fs::create_directories(build / "demo-golden");
+      fs::copy_file(shots / (name + ".png"), build / "demo-golden" / ("yn" + name + ".png"),
+                    fs::copy_options::overwrite_existing);
+    }
+  }
+  if (update) GTEST_SKIP() << "rewrote " << (references / "golden.txt") << " and the pictures beside it";
 }
 
 }  // namespace

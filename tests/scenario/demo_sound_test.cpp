@@ -83,7 +83,7 @@ TEST(DemoSound, TheMixHoldsMusicVoicesAndEffectsAtTheLevelsOfTheSettings) {
   fs::copy(build / "demo", game, fs::copy_options::recursive);
   const std::string wav = scratch / "mix.wav", log = scratch / "log.jsonl";
   const std::string command = (build / "bin/nem-run").string() + " '" + game.string() +
-                              "' --until 9000 --input '" + NEM_SOURCE_DIR + "/demo/play.input' --log '" +
+                              "' --until 27000 --input '" + NEM_SOURCE_DIR + "/demo/play.input' --log '" +
                               log + "' --audio '" + wav + "'";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
@@ -103,7 +103,7 @@ TEST(DemoSound, TheMixHoldsMusicVoicesAndEffectsAtTheLevelsOfTheSettings) {
     const double t = r["t"].get<double>();
     if (r["op"] == "play") {
       open[ch] = played.size();
-      played.push_back({ch, r["name"].get<std::string>(), t, 9000});
+      played.push_back({ch, r["name"].get<std::string>(), t, 27000});
     } else if (open.count(ch)) {
       played[open[ch]].to = std::min(played[open[ch]].to, t);
       if (r["op"] == "stop") open.erase(ch);
@@ -138,8 +138,14 @@ TEST(DemoSound, TheMixHoldsMusicVoicesAndEffectsAtTheLevelsOfTheSettings) {
     double from, to;
   };
   std::map<int, double> share_max;
-  for (const Stretch s :
-       {Stretch{2200, 2950}, Stretch{3150, 3650}, Stretch{3750, 4600}, Stretch{4800, 7200}}) {
+  // The voices come once the story's first scene has been clicked through: their stretch is
+  // taken from the log.
+  Stretch voiced{0, 0};
+  for (const Played& p : played) {
+    if (p.channel == 2 && voiced.to == 0) voiced = {p.from + 50, std::min(p.from + 600, p.to - 10)};
+  }
+  ASSERT_GT(voiced.to, voiced.from) << "no voice was played";
+  for (const Stretch s : {Stretch{2200, 2950}, Stretch{3150, 3650}, Stretch{3750, 4600}, voiced}) {
     double expected = 0;
     std::map<int, double> part;
     for (const Played& p : played) {

@@ -102,6 +102,9 @@ TEST_F(GenPictures, WritesTheDocumentedFilesWithTheirSizes) {
       {"namecell1", {304, 96, 3}},
       {"msgcell1", {32, 32, 3}},            {"wbtn_log", {100, 96, 4}},
       {"wbtn_auto", {100, 96, 4}},          {"wbtn_skip", {100, 96, 4}},
+      {"qload_yn", {1016, 552, 4}},         {"end_yn", {1016, 552, 4}},
+      {"title_yn", {1016, 552, 4}},         {"cfini_yn", {1016, 552, 4}},
+      {"ld_logo", {1280, 720, 3}},          {"ld_logo2", {1280, 720, 3}},
   };
   for (int f = 0; f < 5; ++f) expected["chr_ren." + std::to_string(f)] = {400, 620, 4};
   expected["bg_memory"] = {1280, 720, 3};

@@ -37,6 +37,7 @@ int Run(int argc, char** argv) {
   AddSceneJobs(all);
   AddObjectJobs(all);
   AddInterfaceJobs(all);
+  AddDialogJobs(all);
   std::vector<Job> jobs;
   if (argc > 2) {
     for (int i = 2; i < argc; ++i) {

@@ -42,6 +42,7 @@ void AddFigureJobs(std::vector<Job>& jobs);     // the two characters
 void AddInterfaceJobs(std::vector<Job>& jobs);  // buttons, gauge, message window, prompts, choices
 void AddEffectJobs(std::vector<Job>& jobs);     // rule images and overlays
 void AddObjectJobs(std::vector<Job>& jobs);     // small objects in kinds 1 and 0xF8
+void AddDialogJobs(std::vector<Job>& jobs);     // the yes/no box sheets, the logos
 
 // Opens the interface face or gives the reason it is missing.
 Result<std::unique_ptr<Font>> OpenUiFont();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app_base.h"
+#include "app/mode_parts.h"
 #include "app/persist_part.h"
 #include "audio/sound_system.h"
 #include "app/nem_base.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
   nem::platform::sdl::SdlPlatform platform(*folder + "/nem", &termination);
   if (!platform.ok()) return 1;
   nem::EngineParts parts;
+  nem::AddModeParts(parts);
   parts.persist = nem::MakePersistence;
   parts.sound = [](const nem::EngineServices& s) {
     return std::make_unique<nem::audio::SoundSystem>(s.platform, s.flags, s.messages, s.resources);

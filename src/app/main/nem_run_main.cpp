@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/app_base.h"
+#include "app/mode_parts.h"
 #include "app/persist_part.h"
 #include "audio/sound_system.h"
 #include "app/nem_base.h"
@@ -174,6 +175,7 @@ int main(int argc, char** argv) {
   }
   {
     nem::EngineParts parts;
+    nem::AddModeParts(parts);
     parts.persist = nem::MakePersistence;
       parts.sound = [](const nem::EngineServices& s) {
       return std::make_unique<nem::audio::SoundSystem>(s.platform, s.flags, s.messages, s.resources);

@@ -1,0 +1,114 @@
+// Entering and leaving the system screens.
+#include "screens/modes.h"
+
+#include "graphics/graphics.h"
+#include "resource/resources.h"
+
+namespace nem {
+
+Modes::~Modes() = default;
+
+void Modes::MakeScreens() {
+  if (context_) return;
+  context_.emplace(ModeContext{platform_, flags_, messages_, loop_, host_, host_.ModeGraphics(),
+                               host_.ModeSound(), host_.ModePersist()});
+  msg_ = std::make_unique<CMsgMode>(*context_);
+  logo_ = std::make_unique<CBlandLogo>(*context_);
+}
+
+bool Modes::Exists(ModeId id) const {
+  switch (id) {
+    case ModeId::kMsg:
+      return true;
+    case ModeId::kLogo: {
+      // A game without the first logo picture has no logo screen (nothing to show or log).
+      Resources& res = host_.ModeGraphics().resources;
+      const auto path = res.SafeJoin(res.game_folder() + "grp", "ld_logo.bmp");
+      return (path && platform_.files().Exists(*path)) || res.ReadMember(kArcGrp, "ld_logo.bmp").has_value();
+    }
+    default:
+      return false;
+  }
+}
+
+template <class F>
+int Modes::Enter(IProgMode& mode, const char* name, F&& execute) {
+  platform::EventLog& log = platform_.log();
+  log.Record("mode", {platform::LogField::Text("name", name), platform::LogField::Text("op", "enter")});
+  host_.EnterSystemScreen();
+  const int result = execute();
+  const bool close_seen = mode.close_seen == 1;
+  mode.close_seen = 0;
+  host_.LeaveSystemScreen(close_seen);
+  log.Record("mode", {platform::LogField::Text("name", name), platform::LogField::Text("op", "leave"),
+                      platform::LogField::Num("result", result)});
+  return result;
+}
+
+int Modes::Run(ModeId id, int arg) {
+  MakeScreens();
+  switch (id) {
+    case ModeId::kMsg:
+      // One question at a time: a second one while a box is up is answered No.
+      if (flags_.msgbox_guard) return 2;
+      flags_.msgbox_guard = 1;
+      {
+        const int result = Enter(*msg_, "CMsgMode", [&] { return msg_->Execute(arg, movie_.get()); });
+        flags_.msgbox_guard = 0;
+        return result;
+      }
+    case ModeId::kLogo:
+      return Enter(*logo_, "CBlandLogo", [&] { return logo_->Execute(); });
+    default:
+      return -1;
+  }
+}
+
+CMovieMode& Modes::Movie() {
+  MakeScreens();
+  if (!movie_) movie_ = std::make_unique<CMovieMode>(*context_);
+  return *movie_;
+}
+
+int Modes::PlayMovie(const std::string& name, int x, int y) {
+  Resources& res = host_.ModeGraphics().resources;
+  std::string file = name;
+  if (file.find('.') == std::string::npos) file += ".mpg";
+  // The name comes from the script; it may not leave the movie folder.
+  const auto path = res.SafeJoin(res.game_folder() + "movie", file);
+  if (!path) {
+    messages_.Show(Caption::kFileOpenError, path.error());
+    return 0;
+  }
+  CMovieMode& movie = Movie();
+  return Enter(movie, "CMovieMode", [&] { return movie.Execute(*path, "movie\\" + file, x, y); });
+}
+
+int Modes::StartClip(const std::string& name) {
+  Resources& res = host_.ModeGraphics().resources;
+  const auto path = res.SafeJoin(res.game_folder(), name + ".avi");
+  if (!path) {
+    messages_.Show(Caption::kFileOpenError, path.error());
+    return -1;
+  }
+  const int started = Movie().StartClip(*path, name + ".avi");
+  clip_started_ = started == 0;
+  return started;
+}
+
+bool Modes::ClipPlaying() {
+  return movie_ && movie_->ClipPlaying();
+}
+
+void Modes::StopClip() {
+  if (movie_) movie_->StopClip();
+}
+
+bool Modes::ClipFinished() {
+  if (!clip_started_ || ClipPlaying()) return false;
+  StopClip();
+  clip_started_ = false;
+  return true;
+}
+
+}  // namespace nem

@@ -1,0 +1,56 @@
+// The system screens the engine runs: each screen object lives as long as the engine and is
+// entered through Run, which also does the engine's part of entering and leaving a screen.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "core/mode_host.h"
+#include "core/modes.h"
+#include "screens/logo_mode.h"
+#include "screens/movie_mode.h"
+#include "screens/msg_mode.h"
+#include "screens/prog_mode.h"
+
+namespace nem {
+
+class Modes final : public IModes {
+ public:
+  Modes(platform::Platform& platform, EngineFlags& flags, Messages& messages, IEngineLoop& loop,
+        IModeHost& host)
+      : platform_(platform), flags_(flags), messages_(messages), loop_(loop), host_(host) {}
+  ~Modes() override;
+
+  using IModes::Run;
+  int Run(ModeId id, int arg) override;
+  bool Exists(ModeId id) const override;
+  int QuickSave() override { return -1; }
+  int QuickLoad() override { return -1; }
+  void DisplayModeChanged(int) override {}
+  int PlayMovie(const std::string& name, int x, int y) override;
+  int StartClip(const std::string& name) override;
+  bool ClipPlaying() override;
+  void StopClip() override;
+  bool ClipFinished() override;
+
+ private:
+  // The screens are made on first use: the engine's graphics exist only after its parts.
+  void MakeScreens();
+  // The movie screen owns the one movie player; made when the first movie plays.
+  CMovieMode& Movie();
+  bool clip_started_ = false;
+  template <class F>
+  int Enter(IProgMode& mode, const char* name, F&& execute);
+
+  platform::Platform& platform_;
+  EngineFlags& flags_;
+  Messages& messages_;
+  IEngineLoop& loop_;
+  IModeHost& host_;
+  std::optional<ModeContext> context_;
+  std::unique_ptr<CMsgMode> msg_;
+  std::unique_ptr<CBlandLogo> logo_;
+  std::unique_ptr<CMovieMode> movie_;
+};
+
+}  // namespace nem
