@@ -39,8 +39,8 @@ namespace fs = std::filesystem;
 
 // Each time shows another picture: the title, Aoi's line being typed on the framed window with
 // her name on the plate, the narration in the window without a frame, the three choices, the
-// last page with the auto button lit, the fireworks, and the title again after the story with
-// the start button under the pointer.
+// last page with the auto button lit, the fireworks, and a rule wipe in falling snow among the
+// screen effects that follow the story.
 const char* const kShotTimes[] = {"2000", "7500", "12500", "18400", "22200", "24000", "30000"};
 
 // The pages of the story's first scene as the printer stops at them: window, speaker, prompt and
