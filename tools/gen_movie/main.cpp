@@ -21,7 +21,7 @@ extern "C" {
 namespace nem::movie_gen {
 namespace {
 
-struct Spec {
+struct Movie {
   std::string path, format;
   AVCodecID video_codec, audio_codec;
   int width, height, seconds;
@@ -114,10 +114,10 @@ std::string Encode(AVFormatContext* out, Stream& s, AVFrame* frame) {
   return rc == AVERROR(EAGAIN) || rc == AVERROR_EOF ? std::string() : "encoding: " + Error(rc);
 }
 
-std::string Make(const Spec& spec) {
+std::string Make(const Movie& movie) {
   AVFormatContext* out = nullptr;
-  int rc = avformat_alloc_output_context2(&out, nullptr, spec.format.c_str(), spec.path.c_str());
-  if (rc < 0 || !out) return spec.path + ": " + Error(rc);
+  int rc = avformat_alloc_output_context2(&out, nullptr, movie.format.c_str(), movie.path.c_str());
+  if (rc < 0 || !out) return movie.path + ": " + Error(rc);
   out->flags |= AVFMT_FLAG_BITEXACT;
   Stream video, audio;
   std::string error;
@@ -129,13 +129,13 @@ std::string Make(const Spec& spec) {
     s.codec->thread_count = 1;
     s.codec->flags |= AV_CODEC_FLAG_BITEXACT;
     if (is_video) {
-      s.codec->width = spec.width;
-      s.codec->height = spec.height;
+      s.codec->width = movie.width;
+      s.codec->height = movie.height;
       s.codec->time_base = {1, 30};
       s.codec->framerate = {30, 1};
       s.codec->pix_fmt = AV_PIX_FMT_YUV420P;
       s.codec->gop_size = 15;
-      s.codec->bit_rate = spec.video_bit_rate;
+      s.codec->bit_rate = movie.video_bit_rate;
       s.codec->max_b_frames = 0;
     } else {
       s.codec->sample_rate = 44100;
@@ -152,8 +152,8 @@ std::string Make(const Spec& spec) {
     s.frame = av_frame_alloc();
     if (is_video) {
       s.frame->format = s.codec->pix_fmt;
-      s.frame->width = spec.width;
-      s.frame->height = spec.height;
+      s.frame->width = movie.width;
+      s.frame->height = movie.height;
     } else {
       s.frame->format = s.codec->sample_fmt;
       av_channel_layout_copy(&s.frame->ch_layout, &s.codec->ch_layout);
@@ -163,18 +163,18 @@ std::string Make(const Spec& spec) {
     r = av_frame_get_buffer(s.frame, 0);
     return r < 0 ? "frame buffer: " + Error(r) : std::string();
   };
-  error = open_stream(video, spec.video_codec, true);
-  if (error.empty()) error = open_stream(audio, spec.audio_codec, false);
+  error = open_stream(video, movie.video_codec, true);
+  if (error.empty()) error = open_stream(audio, movie.audio_codec, false);
   if (error.empty() && !(out->oformat->flags & AVFMT_NOFILE)) {
-    rc = avio_open(&out->pb, spec.path.c_str(), AVIO_FLAG_WRITE);
-    if (rc < 0) error = "cannot create " + spec.path + ": " + Error(rc);
+    rc = avio_open(&out->pb, movie.path.c_str(), AVIO_FLAG_WRITE);
+    if (rc < 0) error = "cannot create " + movie.path + ": " + Error(rc);
   }
   if (error.empty()) {
     rc = avformat_write_header(out, nullptr);
     if (rc < 0) error = "header: " + Error(rc);
   }
-  const int frames = spec.seconds * 30;
-  const int64_t samples = int64_t{spec.seconds} * 44100;
+  const int frames = movie.seconds * 30;
+  const int64_t samples = int64_t{movie.seconds} * 44100;
   while (error.empty()) {
     // Whichever stream is behind gets its next frame.
     const bool video_done = video.next_pts >= frames, audio_done = audio.next_pts >= samples;
@@ -184,7 +184,7 @@ std::string Make(const Spec& spec) {
                                                     audio.codec->time_base) <= 0);
     if (video_next) {
       av_frame_make_writable(video.frame);
-      DrawFrame(video.frame, static_cast<int>(video.next_pts), spec.width, spec.height);
+      DrawFrame(video.frame, static_cast<int>(video.next_pts), movie.width, movie.height);
       video.frame->pts = video.next_pts++;
       error = Encode(out, video, video.frame);
     } else {
@@ -192,7 +192,7 @@ std::string Make(const Spec& spec) {
       const int n = audio.frame->nb_samples;
       for (int i = 0; i < n; ++i) {
         for (int c = 0; c < 2; ++c) {
-          const float v = Sample(audio.next_pts + i, 44100, c, spec.seconds);
+          const float v = Sample(audio.next_pts + i, 44100, c, movie.seconds);
           if (audio.codec->sample_fmt == AV_SAMPLE_FMT_S16) {
             reinterpret_cast<int16_t*>(audio.frame->data[0])[i * 2 + c] = static_cast<int16_t>(v * 32767);
           } else if (audio.codec->sample_fmt == AV_SAMPLE_FMT_S16P) {
@@ -219,7 +219,7 @@ std::string Make(const Spec& spec) {
   }
   if (out->pb && !(out->oformat->flags & AVFMT_NOFILE)) avio_closep(&out->pb);
   avformat_free_context(out);
-  return error.empty() ? std::string() : spec.path + ": " + error;
+  return error.empty() ? std::string() : movie.path + ": " + error;
 }
 
 int Run(int argc, char** argv) {
@@ -230,14 +230,14 @@ int Run(int argc, char** argv) {
   av_log_set_level(AV_LOG_ERROR);
   const std::filesystem::path dir = argv[1];
   std::filesystem::create_directories(dir / "movie");
-  const Spec specs[] = {
+  const Movie movies[] = {
       {(dir / "movie" / "opening.mpg").string(), "mpeg", AV_CODEC_ID_MPEG1VIDEO, AV_CODEC_ID_MP2, 1280, 720,
        6, 6000000},
       {(dir / "clip.avi").string(), "avi", AV_CODEC_ID_MPEG4, AV_CODEC_ID_PCM_S16LE, 640, 360, 3, 1500000},
   };
   int status = 0;
-  for (const Spec& spec : specs) {
-    const std::string error = Make(spec);
+  for (const Movie& movie : movies) {
+    const std::string error = Make(movie);
     if (!error.empty()) {
       std::fprintf(stderr, "gen_movie: %s\n", error.c_str());
       status = 1;
