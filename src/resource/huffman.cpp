@@ -455,15 +455,20 @@ std::vector<uint8_t> HuffmanEncode(std::span<const uint8_t> plain) {
   // Canonical codes, then the tree they describe.
   std::array<uint32_t, 256> codes{};
   {
+    // The used values by length, then by value.
+    std::vector<uint8_t> order;
+    order.reserve(distinct);
+    for (int v = 0; v < 256; ++v) {
+      if (lengths[v]) order.push_back(static_cast<uint8_t>(v));
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint8_t a, uint8_t b) { return lengths[a] < lengths[b]; });
     uint32_t code = 0;
     int prev = 0;
-    for (int len = 1; len <= kMaxCodeLength; ++len) {
-      for (int v = 0; v < 256; ++v) {
-        if (lengths[v] != len) continue;
-        code <<= (len - prev);
-        prev = len;
-        codes[v] = code++;
-      }
+    for (const uint8_t v : order) {
+      code <<= (lengths[v] - prev);
+      prev = lengths[v];
+      codes[v] = code++;
     }
   }
   EncodeTree tree;
