@@ -1,9 +1,9 @@
 // Rule images of a transition on files of any bytes: only an 8-bit picture is taken, stretched to
 // the whole screen; anything else is refused and leaves the record as it was. Input: a flag byte
-// (bit 0: the file lies in the archive, not loose; bit 1: load into a fresh record, not into the
-// one the earlier inputs left), then the file. Loading into the earlier record is how the engine
-// reloads a transition's rule, and it reuses the record's storage: most inputs then cost what
-// their file does, not the allocation and clearing of two whole-screen planes.
+// (bit 0: the file lies in the archive, not loose; bits 1-3 equal to 1: load into a fresh record,
+// not into the one the earlier inputs left), then the file. Loading into the earlier record is
+// how the engine reloads a transition's rule, and it reuses the record's storage: most inputs
+// then skip the allocation and release of two whole-screen planes.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   engine.nem.resources.OpenArchives();
   static nem::ImageRecord record;
-  if ((flags & 2) || record.name.empty()) {
+  if ((flags & 0x0E) == 0x02 || record.name.empty()) {
     record = nem::ImageRecord{};
     record.name = "BEFORE";
   }
