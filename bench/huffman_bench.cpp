@@ -65,6 +65,15 @@ void Decode(benchmark::State& state, const std::vector<uint8_t>& plain) {
   state.counters["ratio"] = static_cast<double>(coded.size()) / static_cast<double>(plain.size());
 }
 
+// Short streams, as a script's small members and most fuzz inputs are: the cost of setting up
+// the decoder for a code of some 80 values shows here, not in the long streams.
+void BM_DecodeShort(benchmark::State& state) {
+  std::mt19937 rng(3);
+  std::vector<uint8_t> plain(static_cast<size_t>(state.range(0)));
+  for (auto& b : plain) b = static_cast<uint8_t>(rng() % 40 + rng() % 40);
+  Decode(state, plain);
+}
+
 void Encode(benchmark::State& state, const std::vector<uint8_t>& plain) {
   for (auto _ : state) benchmark::DoNotOptimize(nem::HuffmanEncode(plain));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(plain.size()));
@@ -85,6 +94,7 @@ void BM_EncodePicture(benchmark::State& state) {
 
 BENCHMARK(BM_DecodePicture)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeShort)->Arg(64)->Arg(1024)->Arg(8192)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EncodePicture)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -29,14 +30,18 @@ void WholeFile(std::span<const uint8_t> file) {
     Check(d.pixels.size() == pixels * d.frames);
   if (d.kind == nem::kKindParts) Check(d.parts.size() == d.frames + (d.groups > 1 ? d.groups - 1u : 0u));
   if (d.kind == nem::kKindPlain8) {
-    std::vector<uint8_t> plane(nem::kRuleImageWidth * nem::kRuleImageHeight);
+    // A whole screen: allocated once, not per input.
+    static std::vector<uint8_t> plane(nem::kRuleImageWidth * nem::kRuleImageHeight);
     nem::StretchToRule(*layout, file, plane.data());
   }
   // The run decoder into a buffer of the picture's own size. The engine hands it no buffer
   // larger than a shared decoding buffer (a picture of parts may be much larger than its data).
+  // It leaves every other kind alone, so only the run kinds get a buffer; the buffer is not
+  // cleared first, as the engine's shared buffers are not.
+  if (d.kind != nem::kKindRun32 && d.kind != nem::kKindRun8) return;
   if (pixels * 4 > nem::kSharedBufferSize) return;
-  std::vector<uint32_t> buffer(pixels);
-  (void)nem::DecodeRunPicture(file, buffer.data(), d.width, d.height);
+  const auto buffer = std::make_unique_for_overwrite<uint32_t[]>(pixels);
+  (void)nem::DecodeRunPicture(file, buffer.get(), d.width, d.height);
 }
 
 }  // namespace

@@ -13,13 +13,26 @@ namespace {
 
 constexpr int kFirstInner = 256;
 constexpr int kLastInner = 510;
-// 14 bits: many pairs of picture codes (about 7 bits each) come out of one lookup, and the
-// one-byte length table on the decoding chain (16 KiB) still fits the first-level cache.
+// Lookup tables index the next kTableBits bits of the stream. 14 bits: many pairs of picture
+// codes (about 7 bits each) come out of one lookup, and the one-byte length table on the
+// decoding chain (16 KiB) still fits the first-level cache. Building a table costs a few steps
+// per entry, so a short stream gets a narrower one: its set-up then costs about what its
+// decoding does.
 constexpr int kTableBits = 14;
+constexpr int kMidTableBits = 11;
+constexpr int kSmallTableBits = 8;
 // A refill leaves at least 56 bits; a round of three lookups must leave one more lookup's worth.
 static_assert(4 * kTableBits <= 56);
 static_assert(std::endian::native == std::endian::little, "the run store writes four bytes at once");
-constexpr uint32_t kLongCode = 0x80000000u;  // table entry: code longer than kTableBits, walk on
+constexpr uint32_t kLongCode = 0x80000000u;  // table entry: code longer than the table, walk on
+
+// The table width for `size` decoded bytes: about one entry a byte, so that building the table
+// never costs much more than decoding, and the widest table from 16 KiB on.
+int TableBitsFor(size_t size) {
+  if (size >= (size_t{1} << kTableBits)) return kTableBits;
+  if (size >= (size_t{1} << kMidTableBits)) return kMidTableBits;
+  return kSmallTableBits;
+}
 
 // MSB-first reader over a bounded span. `bits_` holds `count_` valid bits, left-aligned; the bits
 // below them are either zero or the correct next bits of the stream.
@@ -76,24 +89,26 @@ struct FastCursor {
 };
 
 // Decodes while at least 8 input bytes and 16 bytes of output room remain, and stops before a
-// code longer than the table. Works on local copies of the state: stores through `out` (a byte
-// pointer) may alias anything, so fields would be reloaded after every byte.
+// code longer than the table (of `Bits` bits). Works on local copies of the state: stores through `out` (a
+// byte pointer) may alias anything, so fields would be reloaded after every byte.
 //
 // The speed limit is the chain lookup -> shift -> lookup, so the table on that chain holds only
 // the bits to consume (one byte per entry, small enough to stay in the first-level cache); the
 // decoded bytes come from a second table whose loads run beside the chain. Each round refills
-// once and makes three lookups of at most kTableBits bits. A round starts with at least
-// kTableBits bits loaded, so its first index is taken before the refill's bits are merged in and
+// once and makes three lookups of at most Bits bits. A round starts with at least Bits bits
+// loaded, so its first index is taken before the refill's bits are merged in and
 // the refill load overlaps that lookup.
+template <int Bits>
 [[gnu::always_inline]] inline void DecodeRuns(FastCursor& c, uint8_t* const end, const uint8_t* const lengths,
                                               const uint32_t* const runs) {
+  static_assert(4 * Bits <= 56);
   uint64_t bits = c.bits;
   int count = c.count;
   const uint8_t* p = c.p;
   const uint8_t* const in_end = c.in_end;
   uint8_t* out = c.out;
   if (in_end - p >= 8) {
-    if (count < kTableBits) {
+    if (count < Bits) {
       uint64_t v;
       std::memcpy(&v, p, 8);
       bits |= __builtin_bswap64(v) >> count;
@@ -102,7 +117,7 @@ struct FastCursor {
     }
     // Each lookup stores four bytes and keeps up to three: 16 bytes of room cover a round.
     while (end - out >= 16 && in_end - p >= 8) {
-      uint32_t index = static_cast<uint32_t>(bits >> (64 - kTableBits));
+      uint32_t index = static_cast<uint32_t>(bits >> (64 - Bits));
       uint64_t v;
       std::memcpy(&v, p, 8);
       bits |= __builtin_bswap64(v) >> count;
@@ -118,7 +133,7 @@ struct FastCursor {
         bits <<= len;
         count -= static_cast<int>(len);
         if (++step == 3) break;
-        index = static_cast<uint32_t>(bits >> (64 - kTableBits));
+        index = static_cast<uint32_t>(bits >> (64 - Bits));
       }
       if (step < 3) break;
     }
@@ -130,26 +145,31 @@ struct FastCursor {
 }
 
 // Single-instruction variable shifts shorten the chain by a cycle or two per lookup.
+template <int Bits>
 [[gnu::target("bmi2")]] void DecodeRunsBmi2(FastCursor& c, uint8_t* end, const uint8_t* lengths,
                                             const uint32_t* runs) {
-  DecodeRuns(c, end, lengths, runs);
+  DecodeRuns<Bits>(c, end, lengths, runs);
 }
+template <int Bits>
 void DecodeRunsPlain(FastCursor& c, uint8_t* end, const uint8_t* lengths, const uint32_t* runs) {
-  DecodeRuns(c, end, lengths, runs);
+  DecodeRuns<Bits>(c, end, lengths, runs);
+}
+
+using DecodeRunsFn = void (*)(FastCursor&, uint8_t*, const uint8_t*, const uint32_t*);
+
+template <int Bits>
+DecodeRunsFn PickDecodeRuns(bool bmi2) {
+  return bmi2 ? &DecodeRunsBmi2<Bits> : &DecodeRunsPlain<Bits>;
 }
 
 class Decoder {
  public:
   explicit Decoder(std::span<const uint8_t> stream) : in_(stream) {}
 
-  // Reads the tree and builds the lookup table.
+  // Reads the tree; the lookup tables are built when decoding starts.
   Result<void> ReadTree() {
     next_inner_ = kFirstInner;
     if (!ReadNode(root_)) return Fail("Huffman stream ends inside its code tree");
-    if (root_ >= kFirstInner) {
-      Fill(root_, 0, 0);
-      BuildRuns();
-    }
     return {};
   }
   bool RootIsLeaf() const { return root_ < kFirstInner; }
@@ -165,17 +185,24 @@ class Decoder {
   }
 
   Result<size_t> DecodeRest(uint8_t* out, uint8_t* const end, size_t size) {
-    const uint32_t* const table = table_.data();
-    const uint8_t* const lengths = lengths_.data();
-    const uint32_t* const runs = runs_.data();
+    table_bits_ = TableBitsFor(size);
+    const size_t entries = size_t{1} << table_bits_;
+    // Every entry is written below (the tree is full: each window ends in a leaf or at an inner
+    // node), so the storage starts uninitialised.
+    storage_ = std::make_unique_for_overwrite<uint32_t[]>(entries * 2 + entries / 4);
+    uint32_t* const table = storage_.get();
+    uint32_t* const runs = table + entries;
+    uint8_t* const lengths = reinterpret_cast<uint8_t*>(runs + entries);
+    Fill(table, root_, 0, 0);
+    BuildRuns(table, lengths, runs);
     const bool bmi2 = __builtin_cpu_supports("bmi2");
+    const DecodeRunsFn fast = table_bits_ == kTableBits      ? PickDecodeRuns<kTableBits>(bmi2)
+                              : table_bits_ == kMidTableBits ? PickDecodeRuns<kMidTableBits>(bmi2)
+                                                             : PickDecodeRuns<kSmallTableBits>(bmi2);
+    const int bits = table_bits_;
     for (;;) {
       FastCursor c{in_.bits_, in_.p_, in_.end_, out, in_.count_};
-      if (bmi2) {
-        DecodeRunsBmi2(c, end, lengths, runs);
-      } else {
-        DecodeRunsPlain(c, end, lengths, runs);
-      }
+      fast(c, end, lengths, runs);
       in_.bits_ = c.bits;
       in_.count_ = c.count;
       in_.p_ = c.p;
@@ -183,8 +210,8 @@ class Decoder {
       if (out == end) return size;
 
       // One byte the general way: a long code, or the last bytes of the input or the output.
-      if (in_.count() < kTableBits) in_.Refill();
-      const uint32_t e = table[in_.Peek() >> (64 - kTableBits)];
+      if (in_.count() < bits) in_.Refill();
+      const uint32_t e = table[in_.Peek() >> (64 - bits)];
       if (e & kLongCode) {
         if (!WalkLong(e, *out)) return Fail("Huffman stream is truncated");
       } else {
@@ -220,47 +247,47 @@ class Decoder {
     return true;
   }
 
-  // Table entries: value | length << 8 for codes of at most kTableBits bits, else kLongCode and
-  // the inner node reached after kTableBits bits.
-  void Fill(int node, uint32_t code, int depth) {
+  // Table entries: value | length << 8 for codes of at most table_bits_ bits, else kLongCode and the
+  // inner node reached after table_bits_ bits.
+  void Fill(uint32_t* table, int node, uint32_t code, int depth) {
     if (node < kFirstInner) {
-      const int shift = kTableBits - depth;
+      const int shift = table_bits_ - depth;
       const uint32_t entry = static_cast<uint32_t>(node) | static_cast<uint32_t>(depth) << 8;
-      std::fill_n(table_.begin() + (code << shift), size_t{1} << shift, entry);
-    } else if (depth == kTableBits) {
-      table_[code] = kLongCode | static_cast<uint32_t>(node);
+      std::fill_n(table + (code << shift), size_t{1} << shift, entry);
+    } else if (depth == table_bits_) {
+      table[code] = kLongCode | static_cast<uint32_t>(node);
     } else {
-      Fill(child_[node - kFirstInner][0], code << 1, depth + 1);
-      Fill(child_[node - kFirstInner][1], code << 1 | 1, depth + 1);
+      Fill(table, child_[node - kFirstInner][0], code << 1, depth + 1);
+      Fill(table, child_[node - kFirstInner][1], code << 1 | 1, depth + 1);
     }
   }
 
-  // For each kTableBits-bit window: the codes (up to three) that lie wholly inside it, as their
-  // total length in lengths_ (0 when the first code is longer than the window) and their bytes
-  // in runs_: first | second << 8 | third << 16 | count << 24.
-  void BuildRuns() {
-    constexpr uint32_t kMask = (1u << kTableBits) - 1;
-    for (uint32_t i = 0; i <= kMask; ++i) {
+  // For each table_bits_-bit window: the codes (up to three) that lie wholly inside it, as their total
+  // length in `lengths` (0 when the first code is longer than the window) and their bytes in
+  // `runs`: first | second << 8 | third << 16 | count << 24.
+  void BuildRuns(const uint32_t* table, uint8_t* lengths, uint32_t* runs) const {
+    const uint32_t mask = (1u << table_bits_) - 1;
+    for (uint32_t i = 0; i <= mask; ++i) {
       uint32_t used = 0;
       uint32_t run = 0;
       int n = 0;
       while (n < 3) {
-        const uint32_t e = table_[(i << used) & kMask];
+        const uint32_t e = table[(i << used) & mask];
         if (e & kLongCode) break;
         const uint32_t len = e >> 8;
-        if (used + len > kTableBits) break;
+        if (used + len > static_cast<uint32_t>(table_bits_)) break;
         run |= (e & 0xFF) << (8 * n);
         used += len;
         ++n;
       }
-      lengths_[i] = static_cast<uint8_t>(used);
-      runs_[i] = run | static_cast<uint32_t>(n) << 24;
+      lengths[i] = static_cast<uint8_t>(used);
+      runs[i] = run | static_cast<uint32_t>(n) << 24;
     }
   }
 
   bool WalkLong(uint32_t entry, uint8_t& out) {
-    if (in_.count() < kTableBits) return false;
-    in_.Consume(kTableBits);
+    if (in_.count() < table_bits_) return false;
+    in_.Consume(table_bits_);
     int node = static_cast<int>(entry & 0xFFFF);
     while (node >= kFirstInner) {
       uint32_t bit;
@@ -275,9 +302,9 @@ class Decoder {
   int next_inner_ = kFirstInner;
   int root_ = 0;
   int16_t child_[kLastInner - kFirstInner + 1][2] = {};
-  std::array<uint32_t, 1u << kTableBits> table_{};
-  std::array<uint8_t, 1u << kTableBits> lengths_{};
-  std::array<uint32_t, 1u << kTableBits> runs_{};
+  int table_bits_ = kTableBits;  // the width of the lookup tables
+  // The entry table, the run table and the length table, one after the other.
+  std::unique_ptr<uint32_t[]> storage_;
 };
 
 uint32_t ReadSize(std::span<const uint8_t> coded) {
@@ -428,15 +455,20 @@ std::vector<uint8_t> HuffmanEncode(std::span<const uint8_t> plain) {
   // Canonical codes, then the tree they describe.
   std::array<uint32_t, 256> codes{};
   {
+    // The used values by length, then by value.
+    std::vector<uint8_t> order;
+    order.reserve(distinct);
+    for (int v = 0; v < 256; ++v) {
+      if (lengths[v]) order.push_back(static_cast<uint8_t>(v));
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint8_t a, uint8_t b) { return lengths[a] < lengths[b]; });
     uint32_t code = 0;
     int prev = 0;
-    for (int len = 1; len <= kMaxCodeLength; ++len) {
-      for (int v = 0; v < 256; ++v) {
-        if (lengths[v] != len) continue;
-        code <<= (len - prev);
-        prev = len;
-        codes[v] = code++;
-      }
+    for (const uint8_t v : order) {
+      code <<= (lengths[v] - prev);
+      prev = lengths[v];
+      codes[v] = code++;
     }
   }
   EncodeTree tree;

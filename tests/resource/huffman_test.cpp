@@ -102,7 +102,8 @@ TEST(HuffmanTest, AgreesWithABitByBitReference) {
   for (int round = 0; round < 300; ++round) {
     const int shape = round % 4;
     const double lean = std::uniform_real_distribution<double>(0.5, 0.97)(rng);
-    const uint32_t size = rng() % 4 == 0 ? rng() % 16 : rng() % 4000;
+    // Sizes on both sides of 1 KiB and 16 KiB: the decoder's table width depends on the size.
+    const uint32_t size = rng() % 4 == 0 ? rng() % 16 : rng() % (rng() % 2 ? 4000 : 40000);
     Bits s(size);
     int inner = 0;
     std::function<void(int)> tree = [&](int depth) {
@@ -139,6 +140,38 @@ TEST(HuffmanTest, AgreesWithABitByBitReference) {
     EXPECT_EQ(*n, size);
     exact.resize(size);
     EXPECT_EQ(exact, *want) << round;
+  }
+}
+
+// A comb: codes of every length from 1 to 40 bits (0, 10, 110, ...; the longest is all ones),
+// so each lookup table width meets codes that end just before, on and just after its edge, an
+// inner node at its last bit, and codes that need several windows. Decoded at sizes on both
+// sides of where the width changes, from a stream that uses every code in a random order.
+TEST(HuffmanTest, CodesOfEveryLengthAtEveryTableWidth) {
+  constexpr int kLongest = 40;
+  std::mt19937 rng(5);
+  for (const uint32_t size : {1u, 2u, 17u, 1023u, 1024u, 5000u, 16383u, 16384u, 70000u}) {
+    Bits s(size);
+    for (int v = 0; v < kLongest; ++v) s.Put(1, 1).Leaf(static_cast<uint8_t>(v));
+    s.Leaf(static_cast<uint8_t>(kLongest));
+    for (uint32_t i = 0; i < size; ++i) {
+      const int v = i < kLongest + 1 ? static_cast<int>(i) : static_cast<int>(rng() % (kLongest + 1));
+      if (v < kLongest) {
+        for (int k = 0; k < v; ++k) s.Put(1, 1);
+        s.Put(0, 1);
+      } else {
+        for (int k = 0; k < kLongest; ++k) s.Put(1, 1);
+      }
+    }
+    const auto want = ReferenceDecode(s.bytes);
+    ASSERT_TRUE(want) << size;
+    auto all = HuffmanDecodeAll(s.bytes);
+    ASSERT_TRUE(all) << size;
+    EXPECT_EQ(*all, *want) << size;
+    // Without its last byte the stream ends inside a code: an error, not a short result.
+    const std::vector<uint8_t> cut(s.bytes.begin(), s.bytes.end() - 1);
+    EXPECT_FALSE(ReferenceDecode(cut)) << size;
+    EXPECT_FALSE(HuffmanDecodeAll(cut)) << size;
   }
 }
 
