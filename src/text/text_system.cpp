@@ -40,7 +40,7 @@ TextSystem::TextSystem(platform::Platform& platform, EngineFlags& flags, Message
       windows_(platform.dialogs(), [this](ImageRecord& record,
                                           std::string_view name) { return LoadWindowPicture(record, name); }),
       choices_(platform.dialogs(), [this](int32_t x, int32_t y) { loop_.MovePointer(x, y); }),
-      auto_(platform.dialogs(), [](std::string_view, int32_t) { return true; }),
+      auto_(platform.dialogs(), [this](std::string_view key, int32_t line) { return LineRead(key, line); }),
       backlog_(
           platform.dialogs(),
           [this](ImageRecord& record, std::string_view name) { return LoadWindowPicture(record, name); },
@@ -773,6 +773,27 @@ void TextSystem::PlayVoice(std::string_view file) {
 
 void TextSystem::Present(const platform::Rect& rect) {
   graphics_->screens.Present(rect);
+}
+
+}  // namespace nem
+
+namespace nem {
+
+std::string TextSystem::PositionKey() const {
+  const ScriptEngine& s = graphics_->script;
+  return s.script_name + "," + s.section_label + "," + s.position_label;
+}
+
+bool TextSystem::LineRead(std::string_view key, int32_t line) const {
+  return graphics_ && graphics_->persist.IsRead(key, line);
+}
+
+void TextSystem::MarkRead() {
+  if (graphics_) graphics_->persist.MarkRead(PositionKey(), graphics_->script.line_number);
+}
+
+bool TextSystem::CurrentLineRead() {
+  return graphics_ && LineRead(PositionKey(), graphics_->script.line_number);
 }
 
 }  // namespace nem

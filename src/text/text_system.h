@@ -76,7 +76,8 @@ class TextSystem final : public ITextSystem, private PrinterHost {
   void BeginText(const std::string& text, const std::string& speaker, int characters) override;
   void BeginChoice(const std::vector<std::string>& choices) override;
   void AddPendingLineBreak() override {}
-  void MarkRead() override {}
+  // The read-text mark of the current script position (also the printer's, at a page prompt).
+  void MarkRead() override;
   void ClearBacklog() override { backlog_.Clear(); }
   void HomeCursor() override;
   void ClearPageText() override;
@@ -128,6 +129,10 @@ class TextSystem final : public ITextSystem, private PrinterHost {
 
  private:
   // PrinterHost
+  bool CurrentLineRead() override;
+  // The read-text key of the current script position and whether `line` of it was read.
+  std::string PositionKey() const;
+  bool LineRead(std::string_view key, int32_t line) const;
   void SetWaitState(uint32_t wait) override;
   void RecomposeWindow(const MessageWindow& window) override;
   std::optional<std::string> StringVariable(std::string_view name) override;

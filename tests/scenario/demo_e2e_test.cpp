@@ -303,8 +303,12 @@ TEST_F(DemoGame, HoldingCtrlSkipsThePagesUntilLetGo) {
   std::string input = Slurp(fs::path(NEM_SOURCE_DIR) / "demo/play.input");
   const std::string from = "10000 click 640 200";
   ASSERT_NE(input.find(from), std::string::npos);
-  input = input.substr(0, input.find(from)) + "10000 key LCtrl down\n10600 key LCtrl up\n";
+  // Skipping goes only through text read before (the first start's setting): the story is read
+  // once to past the narration, which leaves its marks in the game's read-text file.
   fs::create_directories(shots);
+  ASSERT_NO_FATAL_FAILURE(Play("--until 16000 --input '" + (fs::path(NEM_SOURCE_DIR) / "demo/play.input").string() +
+                               "' --log '" + (shots / "first.jsonl").string() + "'"));
+  input = input.substr(0, input.find(from)) + "10000 key LCtrl down\n10600 key LCtrl up\n";
   const fs::path input_file = shots / "skip.input";
   std::ofstream(input_file) << input;
   ASSERT_NO_FATAL_FAILURE(Play("--until 12000 --input '" + input_file.string() + "' --log '" +
