@@ -9,13 +9,10 @@
 #include <vector>
 
 #include "app/app_base.h"
-#include "app/mode_parts.h"
-#include "app/persist_part.h"
-#include "audio/sound_system.h"
+#include "app/game_parts.h"
 #include "app/nem_base.h"
 #include "platform/desktop_program.h"
 #include "platform/sdl/sdl_platform.h"
-#include "text/text_system.h"
 
 namespace {
 
@@ -65,15 +62,6 @@ int main(int argc, char** argv) {
   // The engine takes its game folder as the folder of its program file.
   nem::platform::sdl::SdlPlatform platform(*folder + "/nem", &termination);
   if (!platform.ok()) return 1;
-  nem::EngineParts parts;
-  nem::AddModeParts(parts);
-  parts.persist = nem::MakePersistence;
-  parts.sound = [](const nem::EngineServices& s) {
-    return std::make_unique<nem::audio::SoundSystem>(s.platform, s.flags, s.messages, s.resources);
-  };
-  parts.text = [](const nem::EngineServices& s) {
-    return std::make_unique<nem::TextSystem>(s.platform, s.flags, s.messages, s.resources, s.loop, s.graphics);
-  };
-  nem::CAppBase app(platform, std::move(parts));
+  nem::CAppBase app(platform, nem::GameParts());
   return app.Main();
 }

@@ -11,12 +11,9 @@
 #include <sstream>
 
 #include "app/app_base.h"
-#include "app/mode_parts.h"
-#include "app/persist_part.h"
-#include "audio/sound_system.h"
+#include "app/game_parts.h"
 #include "app/nem_base.h"
 #include "platform/headless/headless_platform.h"
-#include "text/text_system.h"
 
 namespace {
 
@@ -174,16 +171,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   {
-    nem::EngineParts parts;
-    nem::AddModeParts(parts);
-    parts.persist = nem::MakePersistence;
-      parts.sound = [](const nem::EngineServices& s) {
-      return std::make_unique<nem::audio::SoundSystem>(s.platform, s.flags, s.messages, s.resources);
-    };
-      parts.text = [](const nem::EngineServices& s) {
-      return std::make_unique<nem::TextSystem>(s.platform, s.flags, s.messages, s.resources, s.loop, s.graphics);
-    };
-    nem::CAppBase app(platform, std::move(parts));
+    nem::CAppBase app(platform, nem::GameParts());
     app.Main();
   }
   return FinishRun(platform) ? 0 : 1;
