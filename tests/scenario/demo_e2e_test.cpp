@@ -306,8 +306,9 @@ TEST_F(DemoGame, HoldingCtrlSkipsThePagesUntilLetGo) {
   // Skipping goes only through text read before (the first start's setting): the story is read
   // once to past the narration, which leaves its marks in the game's read-text file.
   fs::create_directories(shots);
-  ASSERT_NO_FATAL_FAILURE(Play("--until 16000 --input '" + (fs::path(NEM_SOURCE_DIR) / "demo/play.input").string() +
-                               "' --log '" + (shots / "first.jsonl").string() + "'"));
+  ASSERT_NO_FATAL_FAILURE(Play("--until 16000 --input '" +
+                               (fs::path(NEM_SOURCE_DIR) / "demo/play.input").string() + "' --log '" +
+                               (shots / "first.jsonl").string() + "'"));
   input = input.substr(0, input.find(from)) + "10000 key LCtrl down\n10600 key LCtrl up\n";
   const fs::path input_file = shots / "skip.input";
   std::ofstream(input_file) << input;
@@ -323,6 +324,24 @@ TEST_F(DemoGame, HoldingCtrlSkipsThePagesUntilLetGo) {
   for (const std::string& stop : Records(log, "text"))
     if (stop.find("川べりの細い道") != std::string::npos) narration = true;
   EXPECT_TRUE(narration) << log;
+}
+
+// The auto button clicked twice at the last page: auto mode goes on and off again, and the two
+// records say so.
+TEST_F(DemoGame, TheAutoButtonClickedTwiceLeavesAutoModeAsItWas) {
+  std::string input = Slurp(fs::path(NEM_SOURCE_DIR) / "demo/play.input");
+  const std::string auto_click = "22000 click 1060 694";
+  ASSERT_NE(input.find(auto_click), std::string::npos) << "the recorded run no longer clicks the auto button";
+  input.replace(input.find(auto_click), auto_click.size(), auto_click + "\n22150 click 1060 694");
+  fs::create_directories(shots);
+  const fs::path input_file = shots / "auto_twice.input";
+  std::ofstream(input_file) << input;
+  ASSERT_NO_FATAL_FAILURE(Play("--until 26000 --input '" + input_file.string() + "' --log '" +
+                               (shots / "log.jsonl").string() + "'"));
+  const std::vector<std::string> autos = Records(Slurp(shots / "log.jsonl"), "auto");
+  ASSERT_EQ(autos.size(), 2u);
+  EXPECT_NE(autos[0].find("\"on\":true"), std::string::npos) << autos[0];
+  EXPECT_NE(autos[1].find("\"on\":false"), std::string::npos) << autos[1];
 }
 
 // Left alone, the maker's logo opens the game: its first picture faded in and held while the
