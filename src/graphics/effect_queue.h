@@ -11,6 +11,13 @@ namespace nem {
 namespace effect {
 inline constexpr int kNone = 0;
 inline constexpr int kCut = 5;
+inline constexpr int kCrossFade = 6;
+inline constexpr int kRule = 7;
+inline constexpr int kLastTransition = 37;
+inline constexpr int kFadeOutBlack = 71;
+inline constexpr int kFadeInBlack = 72;
+inline constexpr int kFadeOutWhite = 73;
+inline constexpr int kFadeInWhite = 74;
 inline constexpr int kTextPrinter = 75;
 // The fade that brings a loaded game in; e and f carry the wait state and the text-continues
 // flag it gives back when it ends.

@@ -12,16 +12,6 @@
 
 namespace nem {
 
-namespace effect {
-inline constexpr int kCrossFade = 6;
-inline constexpr int kRule = 7;
-inline constexpr int kLastTransition = 37;
-inline constexpr int kFadeOutBlack = 71;
-inline constexpr int kFadeInBlack = 72;
-inline constexpr int kFadeOutWhite = 73;
-inline constexpr int kFadeInWhite = 74;
-}  // namespace effect
-
 // Values a transition keeps between its steps; Reset when it ends.
 struct TransitionWork {
   int32_t blind = 0;              // blinds: the opened column or row within each stripe

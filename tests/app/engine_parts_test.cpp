@@ -11,49 +11,20 @@
 #include "platform/sjis.h"
 #include "script/script_engine.h"
 #include "support/headless_test.h"
+#include "text/null_text.h"
 
 namespace nem {
 namespace {
 
 // A text part that records the story lines it is given and always has a window.
-class RecordingText final : public ITextSystem {
+class RecordingText final : public NullTextSystem {
  public:
   explicit RecordingText(const EngineServices& services) : services(services) {}
   bool AnyWindowShown() const override { return true; }
-  bool AnyWindowHiddenByPlayer() const override { return false; }
-  void ResetWindows() override {}
-  void ResetCurrentWindow() override {}
-  void ResetPrinterState() override {}
-  void ResetQuotation() override {}
-  void BuildFontList() override {}
-  void StartFontRenderer() override {}
-  void HoverUpdate() override {}
-  void RunPrinter() override {}
-  void OnDecidePress() override {}
-  bool OnDecideRelease() override { return false; }
-  bool OnCancel() override { return false; }
-  bool OnKey(uint32_t) override { return false; }
-  void OnWheel(int32_t) override {}
-  void MovePointerToFirstChoice() override {}
-  void ResetForTitle() override {}
   bool HasCurrentWindow() const override { return true; }
-  void SelectWindow(int) override {}
-  void ShowCurrentWindow() override {}
   void BeginText(const std::string& text, const std::string& speaker, int characters) override {
     lines.push_back(SjisToUtf8(text));
   }
-  void BeginChoice(const std::vector<std::string>&) override {}
-  void AddPendingLineBreak() override {}
-  void MarkRead() override {}
-  void ClearBacklog() override {}
-  void HomeCursor() override {}
-  void ClearPageText() override {}
-  bool CurrentWindowOpen() const override { return false; }
-  void RestoreWindowLayer() override {}
-  void RedrawOpenWindowText() override {}
-  void MarkWindowsClosed() override {}
-  void AnimatePrompt() override {}
-  void DrawButtonCaption(CBuffer&, int32_t, int32_t, const std::string&) override {}
 
   const EngineServices& services;
   std::vector<std::string> lines;
