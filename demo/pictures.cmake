@@ -65,6 +65,12 @@ set(_demo_pictures
   "cfini_yn|32|cfini_yn.abm|aos"
   "ld_logo|24|ld_logo.bmp|loose"
   "ld_logo2|24|ld_logo2.bmp|aos"
+  "sti_bk00|24|sti_bk00.bmp|loose"
+  "sti_bk01|24|sti_bk01.bmp|aos"
+  "sti_cp|32|sti_cp.abm|loose"
+  "k_dwn00|msk|k_dwn00.msk|loose"
+  "eff101a|3|eff101a.abm|aos"
+  "wbtn_stigma|32|wbtn_stigma.abm|loose"
 )
 
 # Drawing is one quick run of the generator for the whole set.

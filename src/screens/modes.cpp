@@ -14,6 +14,7 @@ void Modes::MakeScreens() {
                                host_.ModeSound(), host_.ModePersist()});
   msg_ = std::make_unique<CMsgMode>(*context_);
   logo_ = std::make_unique<CBlandLogo>(*context_);
+  stigma_ = std::make_unique<CStigmaMode>(*context_);
 }
 
 bool Modes::Exists(ModeId id) const {
@@ -26,6 +27,8 @@ bool Modes::Exists(ModeId id) const {
       const auto path = res.SafeJoin(res.game_folder() + "grp", "ld_logo.bmp");
       return (path && platform_.files().Exists(*path)) || res.ReadMember(kArcGrp, "ld_logo.bmp").has_value();
     }
+    case ModeId::kStigma:
+      return true;
     default:
       return false;
   }
@@ -59,6 +62,8 @@ int Modes::Run(ModeId id, int arg) {
       }
     case ModeId::kLogo:
       return Enter(*logo_, "CBlandLogo", [&] { return logo_->Execute(); });
+    case ModeId::kStigma:
+      return Enter(*stigma_, "CStigmaMode", [&] { return stigma_->Execute(arg); });
     default:
       return -1;
   }

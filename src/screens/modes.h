@@ -11,6 +11,7 @@
 #include "screens/movie_mode.h"
 #include "screens/msg_mode.h"
 #include "screens/prog_mode.h"
+#include "screens/stigma_mode.h"
 
 namespace nem {
 
@@ -51,6 +52,7 @@ class Modes final : public IModes {
   std::unique_ptr<CMsgMode> msg_;
   std::unique_ptr<CBlandLogo> logo_;
   std::unique_ptr<CMovieMode> movie_;
+  std::unique_ptr<CStigmaMode> stigma_;
 };
 
 }  // namespace nem
