@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -81,11 +82,12 @@ std::string MaskFile(int32_t w, int32_t h, size_t extra = 0) {
 
 // The screen's files in a game folder: two patterned backgrounds, an opaque chip sheet whose
 // every cell differs, the mask and the effect. `mask` empty: no mask file.
+uint32_t Background0(int32_t x, int32_t y) {
+  return static_cast<uint32_t>((x * 7 + y * 3) & 0xFF) << 16 | ((x + y) & 0xFF) << 8 | (y & 0xFF);
+}
+
 void WriteScreenFiles(const test::TempDir& dir, const std::string& mask, int entries) {
-  test::WriteFile(dir / "grp/sti_bk00.bmp", test::Picture24(1280, 720, [](int32_t x, int32_t y) {
-                    return static_cast<uint32_t>((x * 7 + y * 3) & 0xFF) << 16 | ((x + y) & 0xFF) << 8 |
-                           (y & 0xFF);
-                  }));
+  test::WriteFile(dir / "grp/sti_bk00.bmp", test::Picture24(1280, 720, Background0));
   test::WriteFile(dir / "grp/sti_bk01.bmp", test::Picture24(1280, 720, [](int32_t x, int32_t y) {
                     return static_cast<uint32_t>(0x20 + (x & 0x7F)) << 16 | 0x4000 | ((y * 5) & 0xFF);
                   }));
@@ -379,6 +381,210 @@ TEST(StigmaSteps, TheStatusMaskMustCoverTheScreen) {
       EXPECT_EQ(boxes[0]["caption"], "メッセージ");
     }
   }
+}
+
+// ---- in running games ----------------------------------------------------------------------------
+
+struct Game {
+  test::TempDir dir;
+  std::vector<nlohmann::ordered_json> records;
+  std::optional<Bitmap32> shot;
+};
+
+// Runs START: the screen's variables declared and set by `set`, `float(10, arg)`, then a debug
+// box for each written variable; cancel is pressed at 1000 ms; a picture is taken at 60 ms.
+void Play(Game& game, const std::string& set, int arg, const std::string& mask = MaskFile(1280, 720)) {
+  WriteScreenFiles(game.dir, mask, kEffectEntries);
+  std::string script =
+      "::START\r\n%dbg = 1\r\n"
+      "var%iIlka_prm,%iIlka_prm_o,%iVera_prm,%iVera_prm_o,%iOriel_prm,%iOriel_prm_o\r\n"
+      "var%iPella_prm,%iPella_prm_o,%iDorin_prm,%iDorin_prm_o,%iGameEnd\r\n"
+      "var%iIlka_01,%iIlka_02,%iVera_01,%iDorin_00\r\n" +
+      set + "float(10," + std::to_string(arg) + ")\r\n";
+  for (const char* v : {"iIlka_prm", "iIlka_prm_o", "iVera_prm", "iVera_prm_o", "iPella_prm", "iPella_prm_o"})
+    script += std::string("debug(%") + v + ")\r\n";
+  script += "^wh(1==1)\r\nwait(100)\r\n^endw\r\n::END\r\n";
+  test::WriteFile(game.dir / "txt/START.TXT", script);
+  auto options = test::GameOptions(game.dir.path(), "1000 press Space\n", 3000);
+  options.shots = {{60, game.dir / "shot.png"}};
+  HeadlessPlatform platform(options);
+  EngineParts parts;
+  AddModeParts(parts);
+  CAppBase app(platform, std::move(parts));
+  app.Main();
+  game.records = test::LogRecords(platform);
+  const std::string png = test::ReadFile(game.dir / "shot.png");
+  if (auto p = DecodePng(std::span(reinterpret_cast<const uint8_t*>(png.data()), png.size())))
+    game.shot = std::move(*p);
+}
+
+TEST(StigmaGame, ThePresentationsReadShowAndWriteBackTheLevels) {
+  struct Case {
+    const char* name;
+    const char* set;
+    int arg;
+    bool bad_mask;
+    int result;
+    bool shown, fades;
+    std::vector<int> values;  // iIlka_prm, _o, iVera_prm, _o, iPella_prm, _o afterwards
+  };
+  // The parts give Ilka 3 and Vera 1: one rose by one and the other fell by one, so the total
+  // (the fourth level) stays 4.
+  const std::string parts =
+      "%iIlka_01=2\r\n%iIlka_02=1\r\n%iVera_01=1\r\n%iIlka_prm_o=2\r\n%iVera_prm_o=2\r\n";
+  const std::string no_total_change = parts + "%iPella_prm_o=4\r\n";
+  const std::string total_change = parts + "%iPella_prm_o=3\r\n";
+  const std::string levels = "%iIlka_prm=5\r\n%iIlka_prm_o=2\r\n%iPella_prm=5\r\n";
+  const Case cases[] = {
+      {"1, total unchanged: not shown, levels still written",
+       no_total_change.c_str(),
+       1,
+       false,
+       -1,
+       false,
+       false,
+       {3, 3, 1, 1, 4, 4}},
+      {"1, total changed: shown with fades",
+       total_change.c_str(),
+       1,
+       false,
+       0,
+       true,
+       true,
+       {3, 3, 1, 1, 4, 4}},
+      {"0: the level variables, shown at once", levels.c_str(), 0, false, 0, true, false, {5, 5, 0, 0, 5, 5}},
+      {"-1 counts as 2: the level variables, with fades",
+       levels.c_str(),
+       -1,
+       false,
+       0,
+       true,
+       true,
+       {5, 5, 0, 0, 5, 5}},
+      {"a status mask of the wrong size: a message, and the game goes on",
+       levels.c_str(),
+       0,
+       true,
+       -1,
+       false,
+       false,
+       {5, 5, 0, 0, 5, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game game;
+    Play(game, c.set, c.arg, c.bad_mask ? MaskFile(1280, 360) : MaskFile(1280, 720));
+    int64_t left = -1;
+    int result = 99;
+    std::vector<int> values;
+    int mask_boxes = 0;
+    for (const auto& r : game.records) {
+      if (r["ev"] == "mode" && r["name"] == "CStigmaMode" && r["op"] == "leave") {
+        left = r["t"].get<int64_t>();
+        result = r["result"].get<int>();
+      }
+      if (r["ev"] != "msgbox") continue;
+      const std::string text = r["text"];
+      if (text.find("k_dwn00.msk") != std::string::npos) ++mask_boxes;
+      if (const size_t at = text.find("の値は "); at != std::string::npos) {
+        EXPECT_GE(r["t"].get<int64_t>(), left) << "the script goes on after the screen";
+        values.push_back(std::stoi(text.substr(at + std::string("の値は ").size())));
+      }
+    }
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(values, c.values);
+    EXPECT_EQ(mask_boxes, c.bad_mask ? 1 : 0);
+    if (!c.shown) {
+      EXPECT_LT(left, 200) << "the screen ends without waiting for the player";
+      continue;
+    }
+    // Cancel at 1000: the screen leaves at once, or after seven fade steps of at least 33 ms.
+    EXPECT_GE(left, c.fades ? 1000 + 7 * 33 : 1000);
+    EXPECT_LT(left, c.fades ? 1400 : 1080);
+    // At 60 ms the screen is up, or fading in from black.
+    ASSERT_TRUE(game.shot);
+    const uint32_t corner = game.shot->pixels[size_t{700} * 1280 + 1270] & 0xFFFFFF;
+    if (c.fades) {
+      EXPECT_LT(corner & 0xFF, Background0(1270, 700) & 0xFF) << std::hex << corner;
+    } else {
+      EXPECT_EQ(corner, Background0(1270, 700)) << std::hex << corner;
+    }
+  }
+}
+
+// The demo: at Aoi's first pause the window's status button opens the screen, which animates the
+// levels the story set; the back button closes it. Opened again it shows the same levels at once
+// (they were stored as the previous ones), and the story goes on afterwards. The finished screen
+// is pinned by tests/e2e/stigma/screen.png; after an intended change rewrite it with
+// NEM_UPDATE_GOLDEN=1 and look at it.
+TEST(StigmaGame, TheDemoOpensTheScreenFromTheWindowButton) {
+  const fs::path build = NEM_BINARY_DIR;
+  if (!fs::exists(build / "demo/nem")) GTEST_SKIP() << "the demo game is not built";
+  test::TempDir scratch;
+  const fs::path game = fs::path(scratch.path()) / "demo";
+  fs::copy(build / "demo", game, fs::copy_options::recursive);
+  // The recorded run up to the click on the title line, then the status button (x 640 + 40 of
+  // the window, y 338 + 340), the back button, the status button again, cancel, and a click on
+  // the sky that lets Aoi's line go on.
+  std::string input = test::ReadFile(std::string(NEM_SOURCE_DIR) + "/demo/play.input");
+  input = input.substr(0, input.find("7000 click"));
+  input +=
+      "6500 move 730 694\n7000 click 730 694\n11000 move 517 559\n12500 click 517 559\n13000 move 730 "
+      "694\n13500 click 730 694\n14500 press Space\n15500 click 640 200\n";
+  const fs::path input_file = fs::path(scratch.path()) / "stigma.input";
+  std::ofstream(input_file) << input;
+  const fs::path log = fs::path(scratch.path()) / "log.jsonl";
+  const fs::path done = fs::path(scratch.path()) / "done.png", again = fs::path(scratch.path()) / "again.png";
+  const std::string command = (build / "bin/nem-run").string() + " '" + game.string() +
+                              "' --until 17000 --input '" + input_file.string() + "' --log '" + log.string() +
+                              "' --shot 10500='" + done.string() + "' --shot 13700='" + again.string() +
+                              "' > /dev/null";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+
+  std::vector<std::pair<std::string, int64_t>> modes;
+  int64_t page_stop = -1;
+  std::istringstream lines(test::ReadFile(log.string()));
+  for (std::string line; std::getline(lines, line);) {
+    const auto r = nlohmann::ordered_json::parse(line);
+    EXPECT_NE(r["ev"], "msgbox") << line;
+    if (r["ev"] == "mode" && r["name"] == "CStigmaMode") {
+      modes.emplace_back(
+          r["op"].get<std::string>() + (r["op"] == "leave" ? std::to_string(r["result"].get<int>()) : ""),
+          r["t"].get<int64_t>());
+    }
+    if (r["ev"] == "text" && r["prompt"] == "page") page_stop = r["t"].get<int64_t>();
+  }
+  ASSERT_EQ(modes.size(), 4u);
+  EXPECT_EQ(modes[0].first, "enter");
+  EXPECT_GE(modes[0].second, 7000);
+  EXPECT_EQ(modes[1].first, "leave0");
+  EXPECT_GE(modes[1].second, 12500);
+  EXPECT_EQ(modes[3].first, "leave0");
+  EXPECT_GE(modes[3].second, 14500);
+  EXPECT_GT(page_stop, 15500) << "the story goes on after the screen";
+
+  auto read = [](const fs::path& path) {
+    const std::string png = test::ReadFile(path.string());
+    return DecodePng(std::span(reinterpret_cast<const uint8_t*>(png.data()), png.size()));
+  };
+  auto finished = read(done), reopened = read(again);
+  ASSERT_TRUE(finished && reopened);
+  EXPECT_TRUE(finished->pixels == reopened->pixels)
+      << "opened again, the screen shows the stored levels at once";
+  const fs::path golden = fs::path(NEM_SOURCE_DIR) / "tests/e2e/stigma/screen.png";
+  if (std::getenv("NEM_UPDATE_GOLDEN")) {
+    fs::create_directories(golden.parent_path());
+    fs::copy_file(done, golden, fs::copy_options::overwrite_existing);
+    GTEST_SKIP() << "rewrote " << golden;
+  }
+  auto reference = read(golden);
+  ASSERT_TRUE(reference) << "no reference picture " << golden;
+  size_t different = 0;
+  for (size_t i = 0; i < std::min(reference->pixels.size(), finished->pixels.size()); ++i)
+    different += reference->pixels[i] != finished->pixels[i];
+  EXPECT_TRUE(reference->width == finished->width && reference->height == finished->height && different == 0)
+      << different << " pixels differ from " << golden << "; the new picture is " << done;
 }
 
 }  // namespace
