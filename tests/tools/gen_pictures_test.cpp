@@ -113,6 +113,12 @@ TEST_F(GenPictures, WritesTheDocumentedFilesWithTheirSizes) {
   for (int f = 1; f < 4; ++f) expected["obj_lantern." + std::to_string(f)] = {220, 300, 4};
   for (const char* b : {"start", "load", "gallery", "recollect", "music", "endings", "settings", "quit"})
     expected[std::string("btn_") + b] = {300, 168, 4};
+  // The status screen and its window button.
+  expected["sti_bk00"] = expected["sti_bk01"] = {1280, 720, 3};
+  expected["sti_cp"] = {1664, 456, 4};
+  expected["k_dwn00"] = {1280, 720, 1};
+  for (int f = 0; f < 12; ++f) expected["eff101a." + std::to_string(f)] = {352, 400, 4};
+  expected["wbtn_stigma"] = {100, 96, 4};
 
   std::set<std::string> seen;
   for (const auto& entry : fs::directory_iterator(dir_)) {
