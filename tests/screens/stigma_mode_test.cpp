@@ -392,8 +392,8 @@ struct Game {
 };
 
 // Runs START: the screen's variables declared and set by `set`, `float(10, arg)`, then a debug
-// box for each written variable; cancel is pressed at 1000 ms; a picture is taken at 60 ms.
-void Play(Game& game, const std::string& set, int arg, const std::string& mask = MaskFile(1280, 720)) {
+// box for each written variable; `input`, then cancel pressed at 1000 ms; a picture at 60 ms.
+void Play(Game& game, const std::string& set, int arg, const std::string& input, const std::string& mask) {
   WriteScreenFiles(game.dir, mask, kEffectEntries);
   std::string script =
       "::START\r\n%dbg = 1\r\n"
@@ -405,7 +405,7 @@ void Play(Game& game, const std::string& set, int arg, const std::string& mask =
     script += std::string("debug(%") + v + ")\r\n";
   script += "^wh(1==1)\r\nwait(100)\r\n^endw\r\n::END\r\n";
   test::WriteFile(game.dir / "txt/START.TXT", script);
-  auto options = test::GameOptions(game.dir.path(), "1000 press Space\n", 3000);
+  auto options = test::GameOptions(game.dir.path(), input + "1000 press Space\n", 3000);
   options.shots = {{60, game.dir / "shot.png"}};
   HeadlessPlatform platform(options);
   EngineParts parts;
@@ -423,57 +423,35 @@ TEST(StigmaGame, ThePresentationsReadShowAndWriteBackTheLevels) {
     const char* name;
     const char* set;
     int arg;
+    const char* input;  // before the cancel at 1000
     bool bad_mask;
     int result;
-    bool shown, fades;
+    bool shown, fades_out, full_at_60;
     std::vector<int> values;  // iIlka_prm, _o, iVera_prm, _o, iPella_prm, _o afterwards
   };
   // The parts give Ilka 3 and Vera 1: one rose by one and the other fell by one, so the total
   // (the fourth level) stays 4.
   const std::string parts =
       "%iIlka_01=2\r\n%iIlka_02=1\r\n%iVera_01=1\r\n%iIlka_prm_o=2\r\n%iVera_prm_o=2\r\n";
-  const std::string no_total_change = parts + "%iPella_prm_o=4\r\n";
-  const std::string total_change = parts + "%iPella_prm_o=3\r\n";
-  const std::string levels = "%iIlka_prm=5\r\n%iIlka_prm_o=2\r\n%iPella_prm=5\r\n";
+  const std::string same_total = parts + "%iPella_prm_o=4\r\n";
+  const std::string new_total = parts + "%iPella_prm_o=3\r\n";
+  const char* levels = "%iIlka_prm=5\r\n%iIlka_prm_o=2\r\n%iPella_prm=5\r\n";
+  const std::vector<int> from_parts{3, 3, 1, 1, 4, 4}, read{5, 5, 0, 0, 5, 5};
+  // clang-format off
   const Case cases[] = {
-      {"1, total unchanged: not shown, levels still written",
-       no_total_change.c_str(),
-       1,
-       false,
-       -1,
-       false,
-       false,
-       {3, 3, 1, 1, 4, 4}},
-      {"1, total changed: shown with fades",
-       total_change.c_str(),
-       1,
-       false,
-       0,
-       true,
-       true,
-       {3, 3, 1, 1, 4, 4}},
-      {"0: the level variables, shown at once", levels.c_str(), 0, false, 0, true, false, {5, 5, 0, 0, 5, 5}},
-      {"-1 counts as 2: the level variables, with fades",
-       levels.c_str(),
-       -1,
-       false,
-       0,
-       true,
-       true,
-       {5, 5, 0, 0, 5, 5}},
-      {"a status mask of the wrong size: a message, and the game goes on",
-       levels.c_str(),
-       0,
-       true,
-       -1,
-       false,
-       false,
-       {5, 5, 0, 0, 5, 5}},
+      {"1, total unchanged: not shown, levels still written", same_total.c_str(), 1, "", false, -1, false, false, false, from_parts},
+      {"1, total changed: shown with fades", new_total.c_str(), 1, "", false, 0, true, true, false, from_parts},
+      {"0: the level variables, shown at once", levels, 0, "", false, 0, true, false, true, read},
+      {"-1 counts as 2: the level variables, with fades", levels, -1, "", false, 0, true, true, false, read},
+      {"skip held cuts the fade in short", levels, 2, "0 key LCtrl down\n600 key LCtrl up\n", false, 0, true, true, true, read},
+      {"decide on the back button while the gauges move does nothing", levels, 0, "200 move 517 559\n300 press Return\n", false, 0, true, false, true, read},
+      {"a status mask of the wrong size: a message, and the game goes on", levels, 0, "", true, -1, false, false, false, read},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Game game;
-    Play(game, c.set, c.arg, c.bad_mask ? MaskFile(1280, 360) : MaskFile(1280, 720));
+    Play(game, c.set, c.arg, c.input, c.bad_mask ? MaskFile(1280, 360) : MaskFile(1280, 720));
     int64_t left = -1;
     int result = 99;
     std::vector<int> values;
@@ -499,12 +477,12 @@ TEST(StigmaGame, ThePresentationsReadShowAndWriteBackTheLevels) {
       continue;
     }
     // Cancel at 1000: the screen leaves at once, or after seven fade steps of at least 33 ms.
-    EXPECT_GE(left, c.fades ? 1000 + 7 * 33 : 1000);
-    EXPECT_LT(left, c.fades ? 1400 : 1080);
+    EXPECT_GE(left, c.fades_out ? 1000 + 7 * 33 : 1000);
+    EXPECT_LT(left, c.fades_out ? 1400 : 1080);
     // At 60 ms the screen is up, or fading in from black.
     ASSERT_TRUE(game.shot);
     const uint32_t corner = game.shot->pixels[size_t{700} * 1280 + 1270] & 0xFFFFFF;
-    if (c.fades) {
+    if (!c.full_at_60) {
       EXPECT_LT(corner & 0xFF, Background0(1270, 700) & 0xFF) << std::hex << corner;
     } else {
       EXPECT_EQ(corner, Background0(1270, 700)) << std::hex << corner;
