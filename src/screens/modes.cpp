@@ -14,11 +14,15 @@ void Modes::MakeScreens() {
                                host_.ModeSound(), host_.ModePersist()});
   msg_ = std::make_unique<CMsgMode>(*context_);
   logo_ = std::make_unique<CBlandLogo>(*context_);
+  bgm_ = std::make_unique<CBGMMode>(*context_);
+  end_ = std::make_unique<CEndMode>(*context_);
 }
 
 bool Modes::Exists(ModeId id) const {
   switch (id) {
     case ModeId::kMsg:
+    case ModeId::kBGM:
+    case ModeId::kEnd:
       return true;
     case ModeId::kLogo: {
       // A game without the first logo picture has no logo screen (nothing to show or log).
@@ -59,6 +63,10 @@ int Modes::Run(ModeId id, int arg) {
       }
     case ModeId::kLogo:
       return Enter(*logo_, "CBlandLogo", [&] { return logo_->Execute(); });
+    case ModeId::kBGM:
+      return Enter(*bgm_, "CBGMMode", [&] { return bgm_->Execute(); });
+    case ModeId::kEnd:
+      return Enter(*end_, "CEndMode", [&] { return end_->Execute(); });
     default:
       return -1;
   }
