@@ -65,6 +65,10 @@ set(_demo_pictures
   "cfini_yn|32|cfini_yn.abm|aos"
   "ld_logo|24|ld_logo.bmp|loose"
   "ld_logo2|24|ld_logo2.bmp|aos"
+  "bgmm_bk|24|bgmm_bk.bmp|loose"
+  "bgmm_cp|32|bgmm_cp.abm|aos"
+  "bgmm000|32|bgmm000.abm|loose"
+  "endm_bk|24|endm_bk.bmp|aos"
 )
 
 # Drawing is one quick run of the generator for the whole set.
