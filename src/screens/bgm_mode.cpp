@@ -146,15 +146,18 @@ void CBGMMode::StopTrack() {
   if (old != kNoElement) Redraw(bl::kFirstTrack + old);
 }
 
-void CBGMMode::Frame() {
+void CBGMMode::UpdateHover() {
   const int hit = HitTest(bl::kRecords, 0, bl::kLastTrack, pointer);
-  if (hit != hover_) {
-    hover_ = hit;
-    if (previous_ != kNoElement) Redraw(previous_);
-    if (hover_ != kNoElement) Redraw(hover_);
-    previous_ = hover_;
-    PaintAll();
-  }
+  if (hit == hover_) return;
+  hover_ = hit;
+  if (previous_ != kNoElement) Redraw(previous_);
+  if (hover_ != kNoElement) Redraw(hover_);
+  previous_ = hover_;
+  PaintAll();
+}
+
+void CBGMMode::Frame() {
+  UpdateHover();
   // The player's music switch is off: nothing may play here either.
   if (playing_track_ != kNoElement && !c_.sound.MusicSwitchOn()) {
     c_.sound.StopChannel(kMusicChannel);
@@ -182,6 +185,8 @@ void CBGMMode::Frame() {
 }
 
 void CBGMMode::OnDecide() {
+  // A click moves the pointer and presses at once: the element is the one under it now.
+  UpdateHover();
   const int pressed = hover_;
   if (pressed == kNoElement) {
     WaitRelease(ModeInput::kDecide);
