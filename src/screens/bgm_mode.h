@@ -38,7 +38,7 @@ class CBGMMode final : public IProgMode {
   // The element in `state` (hover becomes the fourth picture for a mode that is on or the track
   // that plays), over the background, into `dst`.
   void DrawElement(int element, int state, CBuffer& dst);
-  void UpdateHover();  // the element under the pointer drawn in its hover state
+  void UpdateHover();        // the element under the pointer drawn in its hover state
   void Redraw(int element);  // into the front screen, hover state when the pointer is on it
   void RedrawAll();
   void PlayTrack(int track);
