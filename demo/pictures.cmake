@@ -71,6 +71,10 @@ set(_demo_pictures
   "k_dwn00|msk|k_dwn00.msk|loose"
   "eff101a|3|eff101a.abm|aos"
   "wbtn_stigma|32|wbtn_stigma.abm|loose"
+  "bgmm_bk|24|bgmm_bk.bmp|loose"
+  "bgmm_cp|32|bgmm_cp.abm|aos"
+  "bgmm000|32|bgmm000.abm|loose"
+  "endm_bk|24|endm_bk.bmp|aos"
 )
 
 # Drawing is one quick run of the generator for the whole set.

@@ -15,11 +15,15 @@ void Modes::MakeScreens() {
   msg_ = std::make_unique<CMsgMode>(*context_);
   logo_ = std::make_unique<CBlandLogo>(*context_);
   stigma_ = std::make_unique<CStigmaMode>(*context_);
+  bgm_ = std::make_unique<CBGMMode>(*context_);
+  end_ = std::make_unique<CEndMode>(*context_);
 }
 
 bool Modes::Exists(ModeId id) const {
   switch (id) {
     case ModeId::kMsg:
+    case ModeId::kBGM:
+    case ModeId::kEnd:
       return true;
     case ModeId::kLogo: {
       // A game without the first logo picture has no logo screen (nothing to show or log).
@@ -64,6 +68,10 @@ int Modes::Run(ModeId id, int arg) {
       return Enter(*logo_, "CBlandLogo", [&] { return logo_->Execute(); });
     case ModeId::kStigma:
       return Enter(*stigma_, "CStigmaMode", [&] { return stigma_->Execute(arg); });
+    case ModeId::kBGM:
+      return Enter(*bgm_, "CBGMMode", [&] { return bgm_->Execute(); });
+    case ModeId::kEnd:
+      return Enter(*end_, "CEndMode", [&] { return end_->Execute(); });
     default:
       return -1;
   }

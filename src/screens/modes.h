@@ -7,6 +7,8 @@
 
 #include "core/mode_host.h"
 #include "core/modes.h"
+#include "screens/bgm_mode.h"
+#include "screens/end_mode.h"
 #include "screens/logo_mode.h"
 #include "screens/movie_mode.h"
 #include "screens/msg_mode.h"
@@ -53,6 +55,8 @@ class Modes final : public IModes {
   std::unique_ptr<CBlandLogo> logo_;
   std::unique_ptr<CMovieMode> movie_;
   std::unique_ptr<CStigmaMode> stigma_;
+  std::unique_ptr<CBGMMode> bgm_;
+  std::unique_ptr<CEndMode> end_;
 };
 
 }  // namespace nem
