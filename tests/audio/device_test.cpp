@@ -43,6 +43,8 @@ struct Host : SoundHost {
     messages.push_back(SjisToUtf8(caption) + ": " + SjisToUtf8(text));
   }
   bool Skipping() override { return skipping; }
+  bool BacklogOpen() override { return backlog; }
+  bool backlog = false;
   void SoundWaitEnded(int channel) override { waits_ended.push_back(channel); }
   void VoiceStarted(std::string_view name, std::string_view character) override {
     voices.emplace_back(name);
@@ -307,6 +309,12 @@ TEST_F(Device, AStoppedVoiceReportsNoEndAndDuckingFollowsIt) {
   EXPECT_TRUE(RunUntil(2500).empty());  // stopped on purpose: no end notice
   EXPECT_EQ(platform_.audio_samples().back(), 8000);
   EXPECT_FALSE(device_.PlaySound(1, "aki001", "cv", 0));  // that speaker's voice is off
+  // A voice replayed from the backlog moves no mouth.
+  host_.backlog = true;
+  ASSERT_TRUE(device_.PlaySound(1, "ren001", "cv", 0));
+  RunUntil(2550);
+  EXPECT_EQ(device_.VoiceLevel(), 0);
+  EXPECT_FALSE(device_.Speaks("ren_smile"));
 }
 
 }  // namespace
