@@ -122,8 +122,6 @@ class SoundDevice {
   // its name begins with the character's prefix (the speaker table's prefix the voice name
   // begins with, or else the voice name up to its first digit), compared without regard to case.
   bool Speaks(std::string_view sprite_name) const;
-  // The speaking character's name prefix (empty while no voice with lip-sync data plays).
-  const std::string& speaking_character() const { return speaking_; }
   // The character prefix of a voice name (see Speaks).
   std::string CharacterOf(std::string_view voice_name);
   bool Playing(int channel);
