@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "graphics/image_loader.h"
 #include "graphics/screens.h"
+#include "persist/persistence.h"
 #include "persist/settings.h"
 #include "platform/sjis.h"
 #include "resource/resources.h"
@@ -42,7 +43,9 @@ bool SystemStartup(CNemBase& nem) {
 
 void EngineDataStartup(CNemBase& nem) {
   nem.resources.OpenArchives();
-  nem.sound.ApplySettings(SoundLevelsOf(Settings::Defaults()));
+  // The sound levels of the system file read at start-up (the defaults without the file part).
+  const auto* stored = dynamic_cast<const Persistence*>(&nem.persist);
+  nem.sound.ApplySettings(SoundLevelsOf(stored ? stored->system.settings : Settings::Defaults()));
   nem.sound.Startup();
   nem.script.play_mode = 0;
 

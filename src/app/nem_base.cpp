@@ -93,6 +93,10 @@ bool CNemBase::PlayerInterrupts() {
   return in.ButtonDown(0) || in.ButtonDown(1) || in.IsHeld(kActDecide | kActCancel);
 }
 
+bool CNemBase::ControlHeld() {
+  return input_ && input_->IsHeld(kActControl);
+}
+
 const int& CNemBase::VectorFlag() const {
   return app_.mmx;
 }

@@ -117,6 +117,7 @@ class CNemBase : public IWinHook, public EngineFlags, public IEngineLoop, public
   uint32_t Ticks() override;
   void ClientToGame(platform::Point& point) const override;
   bool PlayerInterrupts() override;
+  bool ControlHeld() override;
   const int& VectorFlag() const override;
 
   // ---- what the system screens ask of the program (src/app/mode_host.cpp) ----

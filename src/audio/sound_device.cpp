@@ -180,6 +180,7 @@ void SoundDevice::StopChannel(int channel) {
     // The voice's lip-sync data and speaker go with it.
     lip_sync_.Clear();
     lip_sync_loaded_ = false;
+    speaking_.clear();
     speaker_attenuation_ = 0;
     if (settings_.ducking) ApplySettings();
   }
@@ -323,6 +324,7 @@ bool SoundDevice::FindSound(std::string_view kind, const std::string& name, std:
 void SoundDevice::LoadLipSync(const std::string& name) {
   lip_sync_.Clear();
   lip_sync_loaded_ = false;
+  speaking_.clear();
   if (host_.BacklogOpen()) return;
   const std::string file = name + ".cog";
   std::optional<std::vector<uint8_t>> bytes;
@@ -332,7 +334,24 @@ void SoundDevice::LoadLipSync(const std::string& name) {
   if (!bytes || !lip_sync_.Parse(*bytes)) return;
   lip_sync_loaded_ = true;
   voice_start_ = platform_.clock().TimeGetTime();
-  host_.VoiceStarted(name);
+  speaking_ = CharacterOf(name);
+  host_.VoiceStarted(name, speaking_);
+}
+
+std::string SoundDevice::CharacterOf(std::string_view voice_name) {
+  if (const SpeakerVoice* speaker = SpeakerOf(voice_name)) return speaker->prefix;
+  // A voice of no listed speaker: its letters before the number ("ren" of "ren0012").
+  size_t end = 0;
+  while (end < voice_name.size() && !(voice_name[end] >= '0' && voice_name[end] <= '9')) ++end;
+  return std::string(voice_name.substr(0, end));
+}
+
+bool SoundDevice::Speaks(std::string_view sprite_name) const {
+  if (!lip_sync_loaded_ || speaking_.empty() || sprite_name.size() < speaking_.size()) return false;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (size_t i = 0; i < speaking_.size(); ++i)
+    if (lower(sprite_name[i]) != lower(speaking_[i])) return false;
+  return true;
 }
 
 int SoundDevice::VoiceLevel() {

@@ -54,9 +54,11 @@ class SoundHost {
   virtual bool Skipping() { return false; }
   // The backlog is open: lip-sync data is not loaded.
   virtual bool BacklogOpen() { return false; }
-  // A voice started with lip-sync data: the sprites whose name begins with `speaker_prefix`
-  // switch their lip-sync groups on.
-  virtual void VoiceStarted(std::string_view voice_name) {}
+  // A voice started with lip-sync data; `character` is the name prefix of the speaking character
+  // (the sprites whose name begins with it move their mouths).
+  virtual void VoiceStarted(std::string_view voice_name, std::string_view character) {
+    (void)voice_name, (void)character;
+  }
   // The script's wait for a sound (an effect played with mode 1, or a fade) is over.
   virtual void SoundWaitEnded(int channel) {}
 };
@@ -116,6 +118,12 @@ class SoundDevice {
 
   // 1 while the speaking voice's mouth moves (lip-sync data), else 0.
   int VoiceLevel();
+  // Whether the sprite named `sprite_name` is the character whose voice plays with lip-sync data:
+  // its name begins with the character's prefix (the speaker table's prefix the voice name
+  // begins with, or else the voice name up to its first digit), compared without regard to case.
+  bool Speaks(std::string_view sprite_name) const;
+  // The character prefix of a voice name (see Speaks).
+  std::string CharacterOf(std::string_view voice_name);
   bool Playing(int channel);
   // Whether what plays on `channel` goes on from its loop point at its end or plays out once
   // (music, the ambient loop and the first effect slot only).
@@ -149,6 +157,7 @@ class SoundDevice {
   int speaker_attenuation_ = 0;  // of the voice playing
   LipSync lip_sync_;
   bool lip_sync_loaded_ = false;
+  std::string speaking_;  // the character prefix of the voice with lip-sync data
   uint32_t voice_start_ = 0;
 };
 

@@ -50,6 +50,9 @@ void SoundSystem::StopChannel(int channel) {
 int SoundSystem::VoiceLevel() const {
   return device_.VoiceLevel();
 }
+bool SoundSystem::Speaks(std::string_view sprite_name) const {
+  return device_.Speaks(sprite_name);
+}
 void SoundSystem::OnChannelEnded(int channel) {
   if (channel >= 0 && channel < kChannelCount) device_.OnChannelEnded(channel);
 }
@@ -128,6 +131,12 @@ void SoundSystem::ShowMessage(std::string_view caption, std::string_view text, p
 
 bool SoundSystem::Skipping() {
   return IsSkipping(flags_.text_mode);
+}
+
+bool SoundSystem::BacklogOpen() {
+  // The backlog holds the wait word at this one value while it is open; a voice replayed from it
+  // moves no mouth on the picture behind it.
+  return flags_.wait_state == 0x80000000u;
 }
 
 void SoundSystem::SoundWaitEnded(int channel) {

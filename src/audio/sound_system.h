@@ -22,6 +22,7 @@ class SoundSystem final : public ISoundSystem, private SoundHost {
   void StopAll() override;
   void StopChannel(int channel) override;
   int VoiceLevel() const override;
+  bool Speaks(std::string_view sprite_name) const override;
   void OnChannelEnded(int channel) override;
   void StopForTitle() override;
   void FadeStep() override;
@@ -47,6 +48,7 @@ class SoundSystem final : public ISoundSystem, private SoundHost {
   // SoundHost
   void ShowMessage(std::string_view caption, std::string_view text, platform::BoxIcon icon) override;
   bool Skipping() override;
+  bool BacklogOpen() override;
   void SoundWaitEnded(int channel) override;
 
   EngineFlags& flags_;

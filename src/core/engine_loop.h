@@ -21,6 +21,8 @@ class IEngineLoop {
   virtual void ClientToGame(platform::Point& point) const = 0;
   // Whether the player presses a mouse button, decide or cancel now (ends a wait early).
   virtual bool PlayerInterrupts() = 0;
+  // Whether the Ctrl action (skip while held) is held now.
+  virtual bool ControlHeld() { return false; }
   // The processor flag the pixel code reads (1 when the vector path may be used).
   virtual const int& VectorFlag() const = 0;
   // The content switch (0 or 1): system setting, its menu check mark and the global `Mode01`.

@@ -43,6 +43,9 @@ class ISoundSystem {
   virtual void StopChannel(int channel) = 0;
   // The lip-sync level of the voice channel for mouth animations; 0 while nothing speaks.
   virtual int VoiceLevel() const = 0;
+  // Whether the sprite of this picture name is the character whose voice plays with lip-sync data
+  // (only that character's mouth groups move).
+  virtual bool Speaks(std::string_view /*sprite_name*/) const { return false; }
   // A channel's end notice (window message WM_USER + 1).
   virtual void OnChannelEnded(int channel) = 0;
   // Back to the title: music, ambient, voice and the first effect channel stop (names forgotten,

@@ -236,7 +236,9 @@ void Scene::DrawKind2(ImageRecord& s, int32_t x, int32_t y, CBuffer& dst, int32_
     const AnimRecord r = FindAnimRecord(s, static_cast<int>(g));
     const uint16_t count = r.count();
     const size_t entry = count > 0 ? r.entry(std::min<size_t>(grp.position, count - 1)) : 0;
-    // The mouth moves only while a voice speaks; without voice timing it rests.
+    // A lip-sync group is switched on only for the character whose voice plays, and its mouth
+    // moves only while that voice's timing says so; without voice timing it rests.
+    if (r.mode == 2) grp.enabled = g_.sound.Speaks(s.name) ? 1 : 0;
     bool show_part = grp.enabled == 1;
     if (r.mode == 2 && show_part) show_part = g_.sound.VoiceLevel() > 0;
     // Entry 0 names the base picture: inside a group that is the base under the group's

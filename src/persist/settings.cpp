@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "persist/voice_speakers.h"
 #include "platform/sjis.h"
 
 namespace nem {
@@ -89,6 +90,12 @@ SoundLevels SoundLevelsOf(const Settings& settings) {
   levels.effects_on = settings[Settings::kEffectsOn] != 0;
   levels.ducking = settings[Settings::kDucking] != 0;
   levels.sound_fade = settings[Settings::kSoundFade] != 0;
+  for (const VoiceSpeaker& speaker : kVoiceSpeakers) {
+    const bool group_on = (settings[Settings::kVoiceGroups] >> speaker.group & 1) != 0;
+    levels.speakers.push_back({std::string(speaker.prefix),
+                               settings[Settings::kSpeakerVolume + speaker.character],
+                               group_on && settings[Settings::kSpeakerOn + speaker.character] != 0});
+  }
   return levels;
 }
 

@@ -267,12 +267,20 @@ void TextSystem::RedrawAfterLoad() {
 
 void TextSystem::RunFade(const WindowFade& fade) {
   CBuffer& front = graphics_->screens.front().buffer();
-  CBuffer without, with;
-  if (without.Create(CBuffer::kMemory, kScreenH, kScreenW, nullptr) == 0 ||
-      with.Create(CBuffer::kMemory, kScreenH, kScreenW, nullptr) == 0)
-    return;
   const CBuffer& back = std::as_const(graphics_->screens).back().buffer();
   const MessageWindow& w = *windows_.current();
+  CBuffer without, with;
+  if (without.Create(CBuffer::kMemory, kScreenH, kScreenW, nullptr) != CBuffer::kOk ||
+      with.Create(CBuffer::kMemory, kScreenH, kScreenW, nullptr) != CBuffer::kOk) {
+    // No memory for the two pictures: the window opens or closes at once.
+    if (fade.opening) {
+      RecomposeWindow(w);
+    } else {
+      BlitCopy(back, front, w.x, w.y, w.width, w.height, w.x, w.y);
+    }
+    graphics_->screens.Present(kWholeScreen);
+    return;
+  }
   // The picture without the current window: the front screen with the window's area (and its
   // name plate's) taken from the picture without windows; with it: that, and the window drawn.
   BlitCopy(front, without, 0, 0, kScreenW, kScreenH, 0, 0);
@@ -289,12 +297,14 @@ void TextSystem::RunFade(const WindowFade& fade) {
   const uint32_t kept = wait & (kWaitBacklogMark | kWaitVoiceFadeRunning);
   wait = wait == kWaitVoiceFade ? kWaitVoiceFadeRunning : kWaitFading;
   flags_.SetSaveLoadAllowedInNormalPlay(0);
-  const bool skipping = flags_.text_mode == kTextSkipRead || flags_.text_mode == kTextSkipAll;
   uint32_t last = 0;
   bool first = true;
   for (;;) {
     const uint32_t now = loop_.Ticks();
-    if (fade.Finished(now, skipping, false, false)) break;
+    // Asked on every pass: Ctrl pressed while the window fades ends the fade.
+    const bool skipping = IsSkipping(flags_.text_mode);
+    const bool no_effects = graphics_->scene.screen_effects_off == 1;
+    if (fade.Finished(now, skipping, no_effects, loop_.ControlHeld())) break;
     if (first || now - last >= 33) {
       first = false;
       last = now;
@@ -341,16 +351,43 @@ void TextSystem::WndOff(int32_t ms) {
 void TextSystem::Cls(int32_t index) {
   if (index < 0 || static_cast<size_t>(index) >= windows_.size()) return;
   if (!Ready()) return;
+  // A picture changed since the last transition: the screens are composed again first, so the
+  // cleared window stands on the picture as the script has it now.
+  const bool recompose = flags_.picture_change != 0;
+  if (recompose) {
+    RedrawWindows();
+    flags_.picture_change = 0;
+  }
+  MessageWindow& w = windows_.at(static_cast<size_t>(index));
   if (index == windows_.current_index()) {
     SyncSettings();
     printer_->ClearPage();
   } else {
-    MessageWindow& w = windows_.at(static_cast<size_t>(index));
     w.HomeCursor();
     if (w.state == MessageWindow::kOpen) RecomposeWindow(w);
   }
-  flags_.picture_change = 0;
-  graphics_->screens.Present(kWholeScreen);
+  if (recompose) {
+    graphics_->screens.Present(kWholeScreen);
+  } else {
+    const WindowLook look = Look();
+    graphics_->screens.Present({w.x, w.y, w.x + w.width, w.y + w.height});
+    graphics_->screens.Present(
+        {w.x + kPlateX, w.y + kPlateY, w.x + kPlateX + look.name_width, w.y + kPlateY + look.name_height});
+  }
+}
+
+void TextSystem::RedrawWindows() {
+  Screens& screens = graphics_->screens;
+  graphics_->scene.RedrawAllSprites();
+  const CBuffer& back = std::as_const(screens).back().buffer();
+  BlitCopy(back, screens.window().buffer(), 0, 0, kScreenW, kScreenH, 0, 0);
+  BlitCopy(back, screens.front().buffer(), 0, 0, kScreenW, kScreenH, 0, 0);
+  // Windows the player hid come back with the new picture.
+  for (size_t i = 0; i < windows_.size(); ++i) {
+    MessageWindow& w = windows_.at(i);
+    if (w.state == MessageWindow::kHidden) w.state = MessageWindow::kOpen;
+  }
+  RestoreWindowLayer();
 }
 
 void TextSystem::ClearPageText() {

@@ -170,6 +170,9 @@ class TextSystem final : public ITextSystem, private PrinterHost {
   void DrawOpenWindows(CBuffer& dst);
   // A fade of the current window run to its end; `with` and `without` are the two pictures.
   void RunFade(const WindowFade& fade);
+  // Every picture composed again (back, window and front screen), then every open window with its
+  // text; windows the player hid are shown again.
+  void RedrawWindows();
 
   platform::Platform& platform_;
   EngineFlags& flags_;

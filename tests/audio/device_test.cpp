@@ -43,8 +43,14 @@ struct Host : SoundHost {
     messages.push_back(SjisToUtf8(caption) + ": " + SjisToUtf8(text));
   }
   bool Skipping() override { return skipping; }
+  bool BacklogOpen() override { return backlog; }
+  bool backlog = false;
   void SoundWaitEnded(int channel) override { waits_ended.push_back(channel); }
-  void VoiceStarted(std::string_view name) override { voices.emplace_back(name); }
+  void VoiceStarted(std::string_view name, std::string_view character) override {
+    voices.emplace_back(name);
+    characters.emplace_back(character);
+  }
+  std::vector<std::string> characters;
   std::vector<std::string> voices;
   std::vector<std::string> messages;
   std::vector<int> waits_ended;
@@ -261,6 +267,13 @@ TEST_F(Device, MusicCommandsKeepRestartFadeAndStop) {
   EXPECT_FALSE(device_.MusicOff(false, 0, false));  // nothing remembered: nothing to do
 }
 
+TEST_F(Device, AVoiceNamesItsSpeakingCharacter) {
+  settings_.speakers = {{"aa", 22, true}, {"vaa", 22, true}};
+  const std::pair<const char*, const char*> cases[] = {
+      {"aa0001", "aa"}, {"vaa0001", "vaa"}, {"ren0012", "ren"}, {"0012", ""}, {"aa_sys03", "aa"}};
+  for (auto [voice, character] : cases) EXPECT_EQ(device_.CharacterOf(voice), character) << voice;
+}
+
 TEST_F(Device, AStoppedVoiceReportsNoEndAndDuckingFollowsIt) {
   Put("cv/ren001.wav", test::WaveBytes(44100, 1, std::vector<int16_t>(44100 / 2, 8000)));
   Put("bgm/theme.wav", test::WaveBytes(44100, 2, std::vector<int16_t>(44100 * 2 * 4, 8000)));
@@ -275,6 +288,12 @@ TEST_F(Device, AStoppedVoiceReportsNoEndAndDuckingFollowsIt) {
   Put("cv/ren001.cog", cog);
   ASSERT_TRUE(device_.PlaySound(1, "ren001", "cv", 0));
   EXPECT_EQ(host_.voices, std::vector<std::string>{"ren001"});
+  EXPECT_EQ(host_.characters, std::vector<std::string>{"ren"});
+  // Only the speaking character's sprites move their mouths (names compared without case).
+  EXPECT_TRUE(device_.Speaks("ren_smile"));
+  EXPECT_TRUE(device_.Speaks("REN02"));
+  EXPECT_FALSE(device_.Speaks("aki_smile"));
+  EXPECT_FALSE(device_.Speaks("re"));
   // The mouth moves before 100 ms, rests inside the range and after its end.
   const std::pair<uint32_t, int> levels[] = {{50, 1}, {150, 0}, {350, 0}};
   for (auto [at, level] : levels) {
@@ -286,9 +305,16 @@ TEST_F(Device, AStoppedVoiceReportsNoEndAndDuckingFollowsIt) {
   const int32_t music = 8000 * VolumeGain(-1250) >> 15, voice = 8000 * VolumeGain(-800) >> 15;
   EXPECT_EQ(platform_.audio_samples().back(), music + voice);
   device_.StopVoice();
+  EXPECT_FALSE(device_.Speaks("ren_smile"));
   EXPECT_TRUE(RunUntil(2500).empty());  // stopped on purpose: no end notice
   EXPECT_EQ(platform_.audio_samples().back(), 8000);
   EXPECT_FALSE(device_.PlaySound(1, "aki001", "cv", 0));  // that speaker's voice is off
+  // A voice replayed from the backlog moves no mouth.
+  host_.backlog = true;
+  ASSERT_TRUE(device_.PlaySound(1, "ren001", "cv", 0));
+  RunUntil(2550);
+  EXPECT_EQ(device_.VoiceLevel(), 0);
+  EXPECT_FALSE(device_.Speaks("ren_smile"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "app/app_base.h"
 #include "app/nem_base.h"
+#include "core/sound.h"
 #include "graphics/image_encode.h"
 #include "graphics/image_loader.h"
 #include "graphics/image_record.h"
@@ -52,8 +53,9 @@ std::string OpaqueRun(int32_t w, int32_t h, uint32_t rgb) {
   return out;
 }
 
-// A 16 x 16 red face whose eye (group 1, 8 x 4 at 4, 4) blinks: entries open, closed (blue), open.
-std::string BlinkingFace() {
+// A 16 x 16 red face with one group (8 x 4 at 4, 4) whose part is blue, animated by `mode` through
+// `entries` (0 the base, 1 the part). The default is an eye that blinks: open, closed, open.
+std::string BlinkingFace(int mode = 1, std::vector<uint16_t> entries = {0, 1, 0}) {
   std::string table;
   auto record = [&](int mode, std::vector<uint16_t> entries) {
     std::string r(4 + 2 * entries.size(), '\0');
@@ -63,7 +65,7 @@ std::string BlinkingFace() {
     table += r;
   };
   record(0, {0});
-  record(1, {0, 1, 0});
+  record(mode, entries);
   std::string part0(17, '\0'), part1(17, '\0');
   Put32(part0, 8, 16);
   Put32(part0, 12, 16);
@@ -418,6 +420,65 @@ TEST_F(SceneTest, EventPictureIsRecordedAsSeen) {
   EXPECT_EQ(seen->i, 1);
   EXPECT_EQ(scene().fill_colour, 0u);
   EXPECT_EQ(scene().Sprite(0)->x, 3);
+}
+
+// A voice that speaks for one character: sprites whose name begins with `speaking` are its
+// character; `level` is its mouth (1 moving, 0 resting).
+class SpeakingSound final : public ISoundSystem {
+ public:
+  bool Startup() override { return true; }
+  void Shutdown() override {}
+  void StopAll() override {}
+  void StopChannel(int) override {}
+  int VoiceLevel() const override { return level; }
+  bool Speaks(std::string_view name) const override {
+    return !speaking.empty() && name.starts_with(speaking);
+  }
+  void OnChannelEnded(int) override {}
+  void StopForTitle() override {}
+  std::string speaking;
+  int level = 0;
+};
+
+class LipSyncTest : public SceneTest {
+ protected:
+  void SetUp() override {
+    EngineParts parts;
+    parts.sound = [this](const EngineServices&) {
+      auto s = std::make_unique<SpeakingSound>();
+      sound = s.get();
+      return s;
+    };
+    nem = std::make_unique<CNemBase>(app, parts);
+    SceneTest::SetUp();
+  }
+  SpeakingSound* sound = nullptr;
+};
+
+TEST_F(LipSyncTest, OnlyTheSpeakingCharactersMouthMoves) {
+  // Two characters with a mouth (group 1, lip sync) whose one entry is the open mouth (blue).
+  Picture("aa_face.abm", BlinkingFace(2, {1}));
+  Picture("ga_face.abm", BlinkingFace(2, {1}));
+  scene().ShowCharacter(1, 100, "aa_face", 100, 0, 0);
+  scene().ShowCharacter(2, 300, "ga_face", 100, 0, 0);
+  struct Case {
+    const char* speaking;
+    int level;
+    bool aa_open, ga_open;
+  };
+  const Case cases[] = {
+      {"aa", 1, true, false}, {"ga", 1, false, true}, {"aa", 0, false, false}, {"", 1, false, false}};
+  for (const Case& c : cases) {
+    sound->speaking = c.speaking;
+    sound->level = c.level;
+    scene().Ud(0, 0, {});
+    scene().ScreenUpdate();
+    auto open = [&](int x) { return (Front(x + 6, 105) & 0xFF) > 200; };
+    EXPECT_EQ(open(100), c.aa_open) << c.speaking << c.level;
+    EXPECT_EQ(open(300), c.ga_open) << c.speaking << c.level;
+    EXPECT_EQ(scene().Sprite(1)->groups[1].enabled, std::string(c.speaking) == "aa" ? 1 : 0);
+    EXPECT_EQ(scene().Sprite(2)->groups[1].enabled, std::string(c.speaking) == "ga" ? 1 : 0);
+  }
 }
 
 }  // namespace

@@ -123,8 +123,15 @@ TEST(DemoSound, TheMixHoldsMusicVoicesAndEffectsAtTheLevelsOfTheSettings) {
   Pcm mix{44100, 2, std::vector<int16_t>((bytes.size() - 44) / 2)};
   std::memcpy(mix.samples.data(), bytes.data() + 44, mix.samples.size() * 2);
 
-  // First-start settings: music attenuation 60, voice 0, effects (and ambient) 50.
-  auto gain_of = [](int channel) { return channel == 0 ? Gain(60) : channel == 2 ? Gain(0) : Gain(50); };
+  // First-start settings: music attenuation 60, voice 0, effects (and ambient) 50; a voice of a
+  // listed character ("aa...", "ga...") plays at that character's 22 on top of the voice's 0.
+  auto gain_of = [](const Played& p) {
+    if (p.channel == 2) {
+      const bool listed = p.name.starts_with("aa") || p.name.starts_with("ga");
+      return Gain(audio::CombineVoiceAttenuation(0, listed ? 22 : 0));
+    }
+    return p.channel == 0 ? Gain(60) : Gain(50);
+  };
   const std::string sounds = (build / "demo-sounds").string();
   auto file_of = [&](const Played& p) {
     const char* folder = p.channel == 0 ? "bgm" : p.channel == 1 ? "env" : p.channel == 2 ? "cv" : "se";
@@ -154,7 +161,7 @@ TEST(DemoSound, TheMixHoldsMusicVoicesAndEffectsAtTheLevelsOfTheSettings) {
       Pcm& pcm = decoded[p.name];
       if (pcm.samples.empty()) pcm = Decode(file_of(p));
       ASSERT_FALSE(pcm.samples.empty()) << file_of(p);
-      const double g = gain_of(p.channel);
+      const double g = gain_of(p);
       const double power =
           g * g * MeanSquare(pcm, from - p.from, to - p.from) * (to - from) / (s.to - s.from);
       part[std::min(p.channel, 3)] += power;
