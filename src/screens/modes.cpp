@@ -14,6 +14,18 @@ void Modes::MakeScreens() {
                                host_.ModeSound(), host_.ModePersist()});
   msg_ = std::make_unique<CMsgMode>(*context_);
   logo_ = std::make_unique<CBlandLogo>(*context_);
+  cg_ = std::make_unique<CCGMode>(*context_);
+  h_ = std::make_unique<CHMode>(*context_);
+}
+
+bool Modes::ListExists(const char* name) const {
+  Resources& res = host_.ModeGraphics().resources;
+  const auto path = res.SafeJoin(res.game_folder(), name);
+  return (path && platform_.files().Exists(*path)) || res.archive(kArcScr).GetSize(name) >= 0;
+}
+
+void Modes::ResetForTitle() {
+  if (h_) h_->StartFresh();
 }
 
 bool Modes::Exists(ModeId id) const {
@@ -26,6 +38,10 @@ bool Modes::Exists(ModeId id) const {
       const auto path = res.SafeJoin(res.game_folder() + "grp", "ld_logo.bmp");
       return (path && platform_.files().Exists(*path)) || res.ReadMember(kArcGrp, "ld_logo.bmp").has_value();
     }
+    case ModeId::kCG:
+      return ListExists("cglist00.dat");
+    case ModeId::kH:
+      return ListExists("hmlist00.dat");
     default:
       return false;
   }
@@ -59,6 +75,10 @@ int Modes::Run(ModeId id, int arg) {
       }
     case ModeId::kLogo:
       return Enter(*logo_, "CBlandLogo", [&] { return logo_->Execute(); });
+    case ModeId::kCG:
+      return Enter(*cg_, "CCGMode", [&] { return cg_->Execute(); });
+    case ModeId::kH:
+      return Enter(*h_, "CHMode", [&] { return h_->Execute(); });
     default:
       return -1;
   }
