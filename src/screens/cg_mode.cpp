@@ -338,6 +338,19 @@ int CCGMode::Execute() {
   return result;
 }
 
+bool CCGMode::Prepare() {
+  list_count_ = CountLists();
+  list_ = page_ = 0;
+  hover_ = previous_ = kNoElement;
+  if (!LoadList(0) || !CreateSurfaces("Album Backup Surface")) return false;
+  FillPage();
+  return LoadListPictures() && LoadFixedPictures();
+}
+
+void CCGMode::Release() {
+  ReleaseSurfaces();
+}
+
 void CCGMode::Enter() {
   running = 1;
   result = 0;

@@ -104,6 +104,12 @@ class CCGMode final : public GalleryPages {
   void OnDecide() override;
   void OnCancel() override;
 
+  // Everything opening does short of showing the page: the lists counted, list 0 read, the
+  // surfaces made, the first page filled and its pictures loaded (for the benchmark). false
+  // when something is missing; Release frees what it made.
+  bool Prepare();
+  void Release();
+
   const CgList& list() const { return cg_; }
   // Where the viewer's view lies in the picture now and the mode it pans in (tests).
   platform::Point view() const { return view_; }
