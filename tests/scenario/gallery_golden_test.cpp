@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/app_base.h"
+#include "app/game_parts.h"
 #include "app/mode_parts.h"
 #include "app/nem_base.h"
 #include "core/modes.h"
@@ -121,7 +122,8 @@ TEST_F(DemoGallery, EachScreenAsDrawn) {
     const std::string hash = PixelHash(*picture);
     if (update) {
       rewrite << name << " " << hash << "\n";
-      fs::copy_file(scratch / (name + ".png"), references / (name + ".png"), fs::copy_options::overwrite_existing);
+      fs::copy_file(scratch / (name + ".png"), references / (name + ".png"),
+                    fs::copy_options::overwrite_existing);
       continue;
     }
     if (hash == golden[name]) continue;
@@ -131,6 +133,39 @@ TEST_F(DemoGallery, EachScreenAsDrawn) {
     ADD_FAILURE() << name << " changed: compare " << (build / "demo-golden" / (name + ".png")) << " with "
                   << (references / (name + ".png"));
   }
+}
+
+// From the title through the recollection: the sky scene chosen plays its line, the screen comes
+// back on its own, the fireworks scene plays, and back returns to the title.
+TEST_F(DemoGallery, TheRecollectionReplaysTheChosenScenesAndReturnsToTheTitle) {
+  auto options =
+      test::GameOptions(game.parent_path().string(),
+                        "2500 move 1000 358\n3000 click 1000 358\n4000 click 368 204\n6000 click 640 "
+                        "200\n8000 click 658 204\n10000 click 640 200\n12000 click 95 638\n",
+                        14000);
+  options.program_path = (game / "nem").string();
+  platform::headless::HeadlessPlatform platform(options);
+  CAppBase app(platform, GameParts());
+  ASSERT_TRUE(app.Startup());
+  CNemBase& nem = app.nem();
+  for (const char* name : {"cg_sky", "cg_fireworks"}) nem.script.globals.Add('%', name).i = 1;
+  while (nem.PumpMessage()) {
+    nem.DispatchInput();
+    nem.FrameStep();
+  }
+  platform.Finish();
+  std::vector<std::string> lines;
+  int visits = 0;
+  for (const auto& r : test::LogRecords(platform)) {
+    if (r["ev"] == "text") lines.push_back(r["text"].get<std::string>());
+    if (r["ev"] == "mode" && r["name"] == "CHMode" && r["op"] == "leave") {
+      ++visits;
+      EXPECT_EQ(r["result"], 0);
+    }
+  }
+  EXPECT_EQ(visits, 3);
+  EXPECT_EQ(lines, (std::vector<std::string>{"「あの日の空、覚えてる？　雲がずっと同じ形のままだった」",
+                                             "「花火、きれいだったな」"}));
 }
 
 }  // namespace
