@@ -100,11 +100,16 @@ TEST_F(GenPictures, WritesTheDocumentedFilesWithTheirSizes) {
       {"prompt_line", {32, 128, 4}},
       {"choice_bar", {760, 156, 4}},
       {"namecell1", {304, 96, 3}},
-      {"msgcell1", {32, 32, 3}},            {"wbtn_log", {100, 96, 4}},
-      {"wbtn_auto", {100, 96, 4}},          {"wbtn_skip", {100, 96, 4}},
-      {"qload_yn", {1016, 552, 4}},         {"end_yn", {1016, 552, 4}},
-      {"title_yn", {1016, 552, 4}},         {"cfini_yn", {1016, 552, 4}},
-      {"ld_logo", {1280, 720, 3}},          {"ld_logo2", {1280, 720, 3}},
+      {"msgcell1", {32, 32, 3}},
+      {"wbtn_log", {100, 96, 4}},
+      {"wbtn_auto", {100, 96, 4}},
+      {"wbtn_skip", {100, 96, 4}},
+      {"qload_yn", {1016, 552, 4}},
+      {"end_yn", {1016, 552, 4}},
+      {"title_yn", {1016, 552, 4}},
+      {"cfini_yn", {1016, 552, 4}},
+      {"ld_logo", {1280, 720, 3}},
+      {"ld_logo2", {1280, 720, 3}},
   };
   for (int f = 0; f < 5; ++f) expected["chr_ren." + std::to_string(f)] = {400, 620, 4};
   expected["bg_memory"] = {1280, 720, 3};
@@ -113,6 +118,16 @@ TEST_F(GenPictures, WritesTheDocumentedFilesWithTheirSizes) {
   for (int f = 1; f < 4; ++f) expected["obj_lantern." + std::to_string(f)] = {220, 300, 4};
   for (const char* b : {"start", "load", "gallery", "recollect", "music", "endings", "settings", "quit"})
     expected[std::string("btn_") + b] = {300, 168, 4};
+  // The gallery and the recollection.
+  for (const char* p :
+       {"cg_sky", "cg_street1", "cg_street2", "cg_street3", "cg_field", "cgm_bk0", "cgm_bk1", "hm_bk0"})
+    expected[p] = {1280, 720, 3};
+  expected["cg_fireworks"] = {1280, 1440, 3};
+  for (int n = 1; n <= 10; ++n)
+    expected[(n < 10 ? "cg_card0" : "cg_card") + std::to_string(n)] = {1280, 720, 3};
+  for (const char* p : {"cgm000", "cgm100", "cgm101", "hm000"}) expected[p] = {768, 432, 3};
+  expected["cgm_cp"] = expected["hm_cp"] = {696, 528, 4};
+  expected["cgm_no"] = expected["hm_no"] = {256, 144, 4};
 
   std::set<std::string> seen;
   for (const auto& entry : fs::directory_iterator(dir_)) {
