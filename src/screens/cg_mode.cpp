@@ -310,14 +310,9 @@ int CCGMode::Execute() {
   if (!LoadList(0)) return -1;
   c_.host.AddHook(*this);
   result = -1;
-  if (!CreateSurface(saved_, 1280, 720, "m_SecondaryDIB")) {
-    c_.host.RemoveHook(*this);
-    return -1;
-  }
-  CopyScreen(Front(), saved_);
+  // The game's picture stays in the window screen; the screen closes back onto it.
   CopyScreen(c_.graphics.screens.window().buffer(), Front());
   if (!CreateSurfaces("Album Backup Surface")) {
-    saved_.Release();
     c_.host.RemoveHook(*this);
     return -1;
   }
@@ -326,7 +321,6 @@ int CCGMode::Execute() {
   Start();
   ReleaseSurfaces();
   picture_ = {};
-  saved_.Release();
   CopyScreen(c_.graphics.screens.window().buffer(), Front());
   const int r = result;
   result = 0;  // the window shows the game again

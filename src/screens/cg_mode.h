@@ -90,7 +90,7 @@ class GalleryPages : public IProgMode {
   int list_count_ = 0, list_ = 0, page_ = 0, page_count_ = 0, thumb_count_ = 0;
   int hover_ = kNoElement, previous_ = kNoElement;
   std::array<ThumbState, gallery_layout::kThumbs> thumbs_{};
-  CBuffer back_, chips_, sheet_, locked_, backup_, album_, saved_;
+  CBuffer back_, chips_, sheet_, locked_, backup_, album_;
 };
 
 class CCGMode final : public GalleryPages {

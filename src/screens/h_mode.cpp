@@ -15,10 +15,6 @@ namespace {
 namespace gl = gallery_layout;
 constexpr size_t kScreenBytes = size_t{1280} * 720 * 4;
 
-void CopyScreen(const CBuffer& from, CBuffer& to) {
-  std::memcpy(to.Row(0), from.Row(0), kScreenBytes);
-}
-
 }  // namespace
 
 bool CHMode::LoadList(int number) {
@@ -67,13 +63,7 @@ int CHMode::Open() {
   list_count_ = CountLists();
   c_.host.AddHook(*this);
   result = -1;
-  if (!CreateSurface(saved_, 1280, 720, "m_SecondaryDIB")) {
-    c_.host.RemoveHook(*this);
-    return -1;
-  }
-  CopyScreen(Front(), saved_);
   if (!CreateSurfaces("Album Surface")) {
-    saved_.Release();
     c_.host.RemoveHook(*this);
     return -1;
   }
@@ -82,7 +72,6 @@ int CHMode::Open() {
   Start();
   c_.sound.StopVoice();
   ReleaseSurfaces();
-  saved_.Release();
   scenes_.clear();
   // The scene (or the title) starts on a clean text state.
   c_.graphics.text.ClearBacklog();
