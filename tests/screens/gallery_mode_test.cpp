@@ -269,6 +269,18 @@ TEST(CgMode, BadListsAndMissingPicturesEndTheScreenWithAMessageOrTheFallback) {
          f.CgList(0, {{"nowhere", 0, 1}});
        },
        Click(600, 21) + "1000 press Space\n", 0, nullptr},
+      {"a damaged second list: its tab says so and the page stays",
+       [](Fixture& f) {
+         f.CgList(0, Groups(1));
+         test::WriteFile(f.dir / "cglist01.dat", "abc");
+       },
+       Click(600, 1), 0, miss.c_str()},
+      {"the second page's sheet missing: the screen ends",
+       [](Fixture& f) {
+         f.CgList(0, Groups(10));
+         std::filesystem::remove(f.dir / "grp/cgm001.bmp");
+       },
+       Click(600, 11), -1, nullptr},
       {"no chip sheet",
        [](Fixture& f) {
          f.CgList(0, Groups(1));
