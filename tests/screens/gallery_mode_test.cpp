@@ -79,11 +79,12 @@ struct Fixture {
     test::WriteFile(dir / ("hmlist0" + std::to_string(n) + ".dat"), Bytes(EncodeSceneList(entries)));
   }
 
-  // Opens the screen at 200 ms (after `before` ran on the engine), `times` times in a row, with
-  // `input` and the shots; the fades are off unless `fades`.
+  // Opens the screen at 200 ms with the pictures named `seen` seen, `times` times in a row (with
+  // the return to the title in between when `title_between`), with `input` and the shots; the
+  // fades are off unless `fades`.
   Visit Open(ModeId id, const std::string& input, std::vector<uint32_t> shots = {},
              const std::vector<std::string>& seen = {}, bool fades = false, int times = 1,
-             uint32_t until = 8000) {
+             uint32_t until = 8000, bool title_between = false) {
     auto options = test::GameOptions(dir.path(), input, until);
     for (uint32_t t : shots) options.shots.push_back({t, dir / ("shot" + std::to_string(t) + ".png")});
     HeadlessPlatform platform(options);
@@ -102,7 +103,10 @@ struct Fixture {
       nem.DispatchInput();
       nem.FrameStep();
     }
-    for (int i = 0; i < times; ++i) run.result = nem.modes.Run(id);
+    for (int i = 0; i < times; ++i) {
+      if (i > 0 && title_between) nem.modes.ResetForTitle();
+      run.result = nem.modes.Run(id);
+    }
     run.reg = nem.script.Reg().i;
     platform.Finish();
     run.messages = test::LogRecords(platform, "msgbox");
@@ -318,6 +322,8 @@ TEST(HMode, HandsOverTheSceneAndReopensOnThePageLeft) {
   };
   const Case cases[] = {
       {"a seen scene on page 2", Click(500, 11) + Click(1000, 21), 1, 109},
+      {"back to the title between the visits: page 1 again",
+       Click(500, 11) + Click(1000, 21) + Click(2000, 21), -2, 100},
       {"the second visit opens on page 2", Click(500, 11) + Click(1000, 21) + Click(2000, 22), 2, 110},
       {"back, then the next visit starts on page 1", Click(500, 11) + Click(1000, 20) + Click(2000, 21), 2,
        100},
@@ -328,7 +334,9 @@ TEST(HMode, HandsOverTheSceneAndReopensOnThePageLeft) {
     SCOPED_TRACE(c.name);
     Fixture f;
     f.SceneList(0, Scenes(12));
-    Visit run = f.Open(ModeId::kH, c.input, {}, {"key0", "key9", "key10"}, false, c.times);
+    // times -2: twice, back to the title in between.
+    Visit run = f.Open(ModeId::kH, c.input, {}, {"key0", "key9", "key10"}, false, std::abs(c.times), 8000,
+                       c.times < 0);
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.reg, c.reg);
   }
