@@ -31,7 +31,7 @@ asan: deps
 # After a reviewed change of what the demo shows: rewrites the demo's pinned pictures and their
 # pixel hashes (tests/e2e/*.png, tests/e2e/golden.txt), to be looked at before committing.
 golden: build
-	@NEM_UPDATE_GOLDEN=1 $(BUILD)/tests/nem_scenario_tests --gtest_filter='DemoGame.*'
+	@NEM_UPDATE_GOLDEN=1 $(BUILD)/tests/nem_scenario_tests --gtest_filter='DemoGame.*:DemoGallery.*'
 
 bench: build
 	@for b in $(BUILD)/bench/*; do [ -f "$$b" ] && [ -x "$$b" ] && "$$b"; done

@@ -165,6 +165,7 @@ void CNemBase::BackToTitle() {
   text.HomeCursor();
   text.ClearPageText();
   text.ResetForTitle();
+  modes.ResetForTitle();
 
   // Sprites from 1 up: layer, blend and anchor 0.
   for (const int item : {4, 5, 6}) scene.Configure(-1, item, 0, 0);

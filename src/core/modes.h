@@ -38,6 +38,8 @@ class IModes {
   virtual void StopClip() {}
   // True once after a clip started by StartClip ended or was stopped (the engine's wait ends).
   virtual bool ClipFinished() { return false; }
+  // Back to the title: the scene recollection's next visit starts on its first page.
+  virtual void ResetForTitle() {}
 };
 
 }  // namespace nem

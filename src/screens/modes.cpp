@@ -17,6 +17,18 @@ void Modes::MakeScreens() {
   stigma_ = std::make_unique<CStigmaMode>(*context_);
   bgm_ = std::make_unique<CBGMMode>(*context_);
   end_ = std::make_unique<CEndMode>(*context_);
+  cg_ = std::make_unique<CCGMode>(*context_);
+  h_ = std::make_unique<CHMode>(*context_);
+}
+
+bool Modes::ListExists(const char* name) const {
+  Resources& res = host_.ModeGraphics().resources;
+  const auto path = res.SafeJoin(res.game_folder(), name);
+  return (path && platform_.files().Exists(*path)) || res.archive(kArcScr).GetSize(name) >= 0;
+}
+
+void Modes::ResetForTitle() {
+  if (h_) h_->StartFresh();
 }
 
 bool Modes::Exists(ModeId id) const {
@@ -33,6 +45,10 @@ bool Modes::Exists(ModeId id) const {
     }
     case ModeId::kStigma:
       return true;
+    case ModeId::kCG:
+      return ListExists("cglist00.dat");
+    case ModeId::kH:
+      return ListExists("hmlist00.dat");
     default:
       return false;
   }
@@ -72,6 +88,10 @@ int Modes::Run(ModeId id, int arg) {
       return Enter(*bgm_, "CBGMMode", [&] { return bgm_->Execute(); });
     case ModeId::kEnd:
       return Enter(*end_, "CEndMode", [&] { return end_->Execute(); });
+    case ModeId::kCG:
+      return Enter(*cg_, "CCGMode", [&] { return cg_->Execute(); });
+    case ModeId::kH:
+      return Enter(*h_, "CHMode", [&] { return h_->Execute(); });
     default:
       return -1;
   }

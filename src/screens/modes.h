@@ -9,6 +9,8 @@
 #include "core/modes.h"
 #include "screens/bgm_mode.h"
 #include "screens/end_mode.h"
+#include "screens/cg_mode.h"
+#include "screens/h_mode.h"
 #include "screens/logo_mode.h"
 #include "screens/movie_mode.h"
 #include "screens/msg_mode.h"
@@ -35,10 +37,13 @@ class Modes final : public IModes {
   bool ClipPlaying() override;
   void StopClip() override;
   bool ClipFinished() override;
+  void ResetForTitle() override;
 
  private:
   // The screens are made on first use: the engine's graphics exist only after its parts.
   void MakeScreens();
+  // Whether list file 0 of the gallery or the recollection exists (loose or in the script archive).
+  bool ListExists(const char* name) const;
   // The movie screen owns the one movie player; made when the first movie plays.
   CMovieMode& Movie();
   bool clip_started_ = false;
@@ -57,6 +62,8 @@ class Modes final : public IModes {
   std::unique_ptr<CStigmaMode> stigma_;
   std::unique_ptr<CBGMMode> bgm_;
   std::unique_ptr<CEndMode> end_;
+  std::unique_ptr<CCGMode> cg_;
+  std::unique_ptr<CHMode> h_;
 };
 
 }  // namespace nem

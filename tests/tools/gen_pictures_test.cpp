@@ -121,6 +121,16 @@ TEST_F(GenPictures, WritesTheDocumentedFilesWithTheirSizes) {
   expected["k_dwn00"] = {1280, 720, 1};
   for (int f = 0; f < 12; ++f) expected["eff101a." + std::to_string(f)] = {352, 400, 4};
   expected["wbtn_stigma"] = {100, 96, 4};
+  // The gallery and the recollection.
+  for (const char* p :
+       {"cg_sky", "cg_street1", "cg_street2", "cg_street3", "cg_field", "cgm_bk0", "cgm_bk1", "hm_bk0"})
+    expected[p] = {1280, 720, 3};
+  expected["cg_fireworks"] = {1280, 1440, 3};
+  for (int n = 1; n <= 10; ++n)
+    expected[(n < 10 ? "cg_card0" : "cg_card") + std::to_string(n)] = {1280, 720, 3};
+  for (const char* p : {"cgm000", "cgm100", "cgm101", "hm000"}) expected[p] = {768, 432, 3};
+  expected["cgm_cp"] = expected["hm_cp"] = {696, 528, 4};
+  expected["cgm_no"] = expected["hm_no"] = {256, 144, 4};
 
   std::set<std::string> seen;
   for (const auto& entry : fs::directory_iterator(dir_)) {

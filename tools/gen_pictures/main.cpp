@@ -40,6 +40,7 @@ int Run(int argc, char** argv) {
   AddDialogJobs(all);
   AddStatusJobs(all);
   AddRoomJobs(all);
+  AddGalleryJobs(all);
   std::vector<Job> jobs;
   if (argc > 2) {
     for (int i = 2; i < argc; ++i) {

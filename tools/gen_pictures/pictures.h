@@ -45,6 +45,7 @@ void AddObjectJobs(std::vector<Job>& jobs);     // small objects in kinds 1 and 
 void AddDialogJobs(std::vector<Job>& jobs);     // the yes/no box sheets, the logos
 void AddStatusJobs(std::vector<Job>& jobs);     // the status screen and its window button
 void AddRoomJobs(std::vector<Job>& jobs);       // the music room and the ending list
+void AddGalleryJobs(std::vector<Job>& jobs);    // the gallery's and the recollection's pictures
 
 // Opens the interface face or gives the reason it is missing.
 Result<std::unique_ptr<Font>> OpenUiFont();
