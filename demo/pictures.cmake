@@ -65,6 +65,14 @@ set(_demo_pictures
   "cfini_yn|32|cfini_yn.abm|aos"
   "ld_logo|24|ld_logo.bmp|loose"
   "ld_logo2|24|ld_logo2.bmp|aos"
+  "save_bk|24|save_bk.bmp|loose"
+  "load_bk|24|load_bk.bmp|aos"
+  "save_cp|32|save_cp.abm|loose"
+  "load_cp|32|load_cp.abm|aos"
+  "save_yn|32|save_yn.abm|loose"
+  "load_yn|32|load_yn.abm|aos"
+  "wbtn_save|32|wbtn_save.abm|loose"
+  "wbtn_load|32|wbtn_load.abm|aos"
 )
 
 # Drawing is one quick run of the generator for the whole set.

@@ -14,11 +14,15 @@ void Modes::MakeScreens() {
                                host_.ModeSound(), host_.ModePersist()});
   msg_ = std::make_unique<CMsgMode>(*context_);
   logo_ = std::make_unique<CBlandLogo>(*context_);
+  save_ = std::make_unique<CSaveMode>(*context_);
+  save_->DisplayModeChanged(display_mode_);
 }
 
 bool Modes::Exists(ModeId id) const {
   switch (id) {
     case ModeId::kMsg:
+    case ModeId::kSave:
+    case ModeId::kLoad:
       return true;
     case ModeId::kLogo: {
       // A game without the first logo picture has no logo screen (nothing to show or log).
@@ -59,9 +63,32 @@ int Modes::Run(ModeId id, int arg) {
       }
     case ModeId::kLogo:
       return Enter(*logo_, "CBlandLogo", [&] { return logo_->Execute(); });
+    case ModeId::kSave:
+    case ModeId::kLoad: {
+      // Only while the script allows it; otherwise nothing is shown.
+      const bool load = id == ModeId::kLoad;
+      if ((load ? flags_.load_allowed : flags_.save_allowed) == 0) return 0;
+      return Enter(*save_, "CSaveMode",
+                   [&] { return save_->Execute(load ? CSaveMode::kLoad : CSaveMode::kSave); });
+    }
     default:
       return -1;
   }
+}
+
+int Modes::QuickSave() {
+  MakeScreens();
+  return save_->QuickSave();
+}
+
+int Modes::QuickLoad() {
+  MakeScreens();
+  return save_->QuickLoad();
+}
+
+void Modes::DisplayModeChanged(int mode) {
+  display_mode_ = mode;
+  if (save_) save_->DisplayModeChanged(mode);
 }
 
 CMovieMode& Modes::Movie() {
