@@ -376,6 +376,9 @@ void CSaveMode::Frame() {
 }
 
 void CSaveMode::OnDecide() {
+  // The press acts on what lies under the pointer now, even when the pointer moved onto it in
+  // the same pass (the hover found by the frame is from the pass before).
+  Frame();
   const int e = hover_;
   auto press = [&] {
     DrawElement(e, kPressed);
@@ -480,24 +483,24 @@ int CSaveMode::Confirm(int index) {
                                          ModeInput::kDown,   ModeInput::kLeft,   ModeInput::kRight};
   while (Pump() && dialog_result_ == 0) {
     DialogFrame();
-    pointer = c_.host.Cursor();
     if (field_shown_ && !field().composition().empty()) {
       // The input method owns the keys while it composes: only their release is waited for.
       for (ModeInput input : {ModeInput::kDecide, ModeInput::kCancel, ModeInput::kUp, ModeInput::kDown,
                               ModeInput::kLeft, ModeInput::kRight, ModeInput::kSkip})
         if (!WaitRelease(input)) break;
+      pointer = c_.host.Cursor();
       continue;
     }
-    for (ModeInput input : kOrder) {
-      if (!Held(input)) continue;
-      if (input == ModeInput::kDecide) {
-        DialogDecide(index);
-      } else if (input == ModeInput::kCancel) {
-        DialogCancel();
-      } else {
-        DialogArrow(input);
-      }
-      break;
+    const ModeInput* held = std::ranges::find_if(kOrder, [&](ModeInput input) { return Held(input); });
+    // The pointer as the input manager saw it with the press (as the frame loop reads it).
+    pointer = c_.host.Cursor();
+    if (held == std::end(kOrder)) continue;
+    if (*held == ModeInput::kDecide) {
+      DialogDecide(index);
+    } else if (*held == ModeInput::kCancel) {
+      DialogCancel();
+    } else {
+      DialogArrow(*held);
     }
   }
   if (kind_ == kLoad && dialog_result_ == 1) return 1;
@@ -538,17 +541,24 @@ void CSaveMode::DialogFrame() {
 }
 
 void CSaveMode::DialogDecide(int index) {
+  DialogFrame();
+  bool pressed_drawn = false;
   if (FieldFocused()) {
+    // The messages of the press are handled meanwhile: a click elsewhere takes the focus from
+    // the field (and then acts like any press), Enter in the field sets its flag.
     WaitRelease(ModeInput::kDecide);
-    // Enter in the field saves only with the pointer on Yes.
-    if (!enter_pressed_ || HitTest(sl::kDialog, kYes, kNo, pointer) != kYes) return;
-    enter_pressed_ = false;
+    DialogFrame();
+    if (field_focus_) {
+      // Enter in the field saves only with the pointer on Yes.
+      if (!enter_pressed_ || dialog_hover_ != kYes) return;
+      enter_pressed_ = false;
+    }
+  } else if (dialog_hover_ == kYes || dialog_hover_ == kNo) {
+    DrawDialogElement(dialog_hover_, kPressed);
+    PaintAll();
+    pressed_drawn = true;
   }
   const int on = dialog_hover_;
-  if (on == kYes || on == kNo) {
-    DrawDialogElement(on, kPressed);
-    PaintAll();
-  }
   if (!WaitRelease(ModeInput::kDecide)) return;
   if (on == kYes) {
     if (DoIt(index)) {
@@ -562,6 +572,9 @@ void CSaveMode::DialogDecide(int index) {
     }
   } else if (on == kNo) {
     dialog_result_ = 2;
+  } else if (pressed_drawn) {
+    DrawDialogElement(on, kHover);
+    PaintAll();
   }
   WaitRelease(ModeInput::kDecide);
 }

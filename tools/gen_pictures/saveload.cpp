@@ -58,7 +58,7 @@ Result<void> Background(const Context& ctx, int kind) {
   TextStyle hint{.size = 18, .fill = Hex(0xFFFFFF, 0.6f)};
   DrawTextCentred(c, **font,
                   kind == kSaveFace ? "セーブする場所を選んでください" : "ロードするデータを選んでください",
-                  float(pv.x + pv.width / 2), float(pv.y + pv.height + 36), hint);
+                  float(pv.x + pv.width / 2), float(pv.y - 30), hint);
   if (kind != kSaveFace) {
     const ButtonRecord& q = sl::kRecords[sl::kQuick];
     TextStyle label{.size = 16, .fill = Hex(0xFFFFFF, 0.7f)};
