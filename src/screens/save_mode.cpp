@@ -418,46 +418,35 @@ void CSaveMode::OnCancel() {
   }
 }
 
-void CSaveMode::Navigate(ModeInput key) {
-  if (!WaitRelease(key)) return;
-  const int page_button = sl::kFirstPage + page_;
-  const int from = hover_;
-  int to = from;
-  const bool slot = IsSlot(from);
-  const bool page = from >= sl::kFirstPage && from <= sl::kLastPage;
+int SaveNavigationTarget(int from, ModeInput key, int page, bool load_screen) {
+  const int page_button = sl::kFirstPage + page;
+  const bool slot = from >= sl::kFirstSlot && from <= sl::kLastSlot;
+  const bool page_row = from >= sl::kFirstPage && from <= sl::kLastPage;
+  const bool back = from == sl::kBack, quick = from == sl::kQuick;
+  if (!slot && !page_row && !back && !quick) return sl::kFirstSlot;  // from anywhere else
   switch (key) {
     case ModeInput::kUp:
-      to = from == 0            ? page_button
-           : slot               ? (from == 9 ? 8 : from - 1)
-           : page               ? from
-           : from == sl::kBack  ? 9
-           : from == sl::kQuick ? page_button
-                                : 0;
-      break;
+      if (from == sl::kFirstSlot || quick) return page_button;
+      if (slot) return from - 1;
+      return back ? sl::kLastSlot : from;
     case ModeInput::kDown:
-      to = slot                                      ? (from == 9 ? sl::kBack : from + 1)
-           : page                                    ? 0
-           : from == sl::kBack || from == sl::kQuick ? from
-                                                     : 0;
-      break;
+      if (slot) return from == sl::kLastSlot ? sl::kBack : from + 1;
+      return page_row ? sl::kFirstSlot : from;
     case ModeInput::kLeft:
-      to = slot                                      ? (kind_ == kLoad ? sl::kQuick : from)
-           : page                                    ? std::max(from - 1, static_cast<int>(sl::kFirstPage))
-           : from == sl::kBack || from == sl::kQuick ? from
-                                                     : 0;
-      break;
+      if (slot) return load_screen ? sl::kQuick : from;
+      return page_row ? std::max(from - 1, sl::kFirstPage) : from;
     case ModeInput::kRight:
-      to = slot                ? from
-           : page              ? std::min(from + 1, static_cast<int>(sl::kLastPage))
-           : from == sl::kBack ? from
-                               : 0;
-      break;
+      if (quick) return sl::kFirstSlot;
+      return page_row ? std::min(from + 1, sl::kLastPage) : from;
     default:
-      return;
+      return from;
   }
-  // From nowhere every arrow goes to the first slot; otherwise the pointer moves only when the
-  // target is another element.
-  if (from == kNoElement || to != from) WarpTo(sl::kRecords[static_cast<size_t>(to)]);
+}
+
+void CSaveMode::Navigate(ModeInput key) {
+  if (!WaitRelease(key)) return;
+  const int to = SaveNavigationTarget(hover_, key, page_, kind_ == kLoad);
+  if (to != hover_) WarpTo(sl::kRecords[static_cast<size_t>(to)]);
 }
 
 // ---- the confirmation dialog ------------------------------------------------------------------

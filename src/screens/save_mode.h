@@ -42,6 +42,10 @@ void ReadSlotHeader(std::span<const uint8_t> bytes, SaveSlotInfo& info);
 // exactly, so a trail byte is never folded).
 bool SjisEqualsNoCase(std::string_view a, std::string_view b);
 
+// Keyboard navigation: the element an arrow moves the pointer to from element `from` (255 for
+// none) with page `page` shown; `from` itself when the pointer stays.
+int SaveNavigationTarget(int from, ModeInput key, int page, bool load_screen);
+
 class CSaveMode final : public IProgMode {
  public:
   enum Kind { kSave = 0, kLoad = 1 };

@@ -218,6 +218,42 @@ TEST_F(SaveScreen, SavedWithACommentThenLoadedFromTheTitleTheGameGoesOn) {
   EXPECT_EQ(Memos(records, loaded), (std::vector<std::string>{"two", "three", "four"}));
 }
 
+TEST_F(SaveScreen, TheCommentFieldAndTheDialogKeys) {
+  struct Case {
+    const char* name;
+    std::string actions;  // after the dialog of slot 0 opened (at 5000)
+    const char* comment;  // saved, or null when nothing is saved
+  };
+  const Case cases[] = {
+      {"the first text of an empty slot is the scene memo", "6000 click " + kYes + "\n", "two"},
+      {"Enter with the pointer on Yes saves", "6000 type abc\n6500 move " + kYes + "\n7000 press Return\n",
+       "abc"},
+      {"Enter with the pointer beside Yes does nothing",
+       "6000 type abc\n6500 move 300 600\n7000 press Return\n8000 click " + kNo + "\n", nullptr},
+      {"a longer comment is cut to 31 bytes",
+       "6000 type abcdefghijklmnopqrstuvwxyz0123456789\n7000 click " + kYes + "\n",
+       "abcdefghijklmnopqrstuvwxyz01234"},
+      {"cancel does nothing while the field has the focus, and refuses after Tab",
+       "6000 press Space\n6500 press Tab\n7000 press Space\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(game / "save/file01.dat");
+    const auto records = Play(
+        std::string(kToTheStory) + "5000 click " + Slot(0) + "\n" + c.actions + "9000 click " + kBack + "\n",
+        10000);
+    EXPECT_EQ(Results(records, "CSaveMode"), std::vector<int>{c.comment ? 1 : 0});
+    EXPECT_TRUE(Only(records, "msgbox").empty());
+    if (c.comment) {
+      const std::string file = Slurp(game / "save/file01.dat");
+      ASSERT_GE(file.size(), 112u);
+      EXPECT_EQ(std::string(file.c_str() + 80), c.comment);
+    } else {
+      EXPECT_FALSE(fs::exists(game / "save/file01.dat"));
+    }
+  }
+}
+
 TEST_F(SaveScreen, PageOneWithThreeSavesAsDrawn) {
   // Three saved slots (index 0, 1 and 4); index 1 is the newest and carries a thumbnail.
   const time_t base = 1'800'000'000;  // 2027-01-15 08:00 UTC
