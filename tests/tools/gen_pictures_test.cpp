@@ -100,16 +100,11 @@ TEST_F(GenPictures, WritesTheDocumentedFilesWithTheirSizes) {
       {"prompt_line", {32, 128, 4}},
       {"choice_bar", {760, 156, 4}},
       {"namecell1", {304, 96, 3}},
-      {"msgcell1", {32, 32, 3}},
-      {"wbtn_log", {100, 96, 4}},
-      {"wbtn_auto", {100, 96, 4}},
-      {"wbtn_skip", {100, 96, 4}},
-      {"qload_yn", {1016, 552, 4}},
-      {"end_yn", {1016, 552, 4}},
-      {"title_yn", {1016, 552, 4}},
-      {"cfini_yn", {1016, 552, 4}},
-      {"ld_logo", {1280, 720, 3}},
-      {"ld_logo2", {1280, 720, 3}},
+      {"msgcell1", {32, 32, 3}},            {"wbtn_log", {100, 96, 4}},
+      {"wbtn_auto", {100, 96, 4}},          {"wbtn_skip", {100, 96, 4}},
+      {"qload_yn", {1016, 552, 4}},         {"end_yn", {1016, 552, 4}},
+      {"title_yn", {1016, 552, 4}},         {"cfini_yn", {1016, 552, 4}},
+      {"ld_logo", {1280, 720, 3}},          {"ld_logo2", {1280, 720, 3}},
   };
   // The save and load screen's pictures and the window's save and load buttons.
   for (const char* face : {"save", "load"}) {
