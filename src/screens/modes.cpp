@@ -16,6 +16,9 @@ void Modes::MakeScreens() {
   logo_ = std::make_unique<CBlandLogo>(*context_);
   save_ = std::make_unique<CSaveMode>(*context_);
   save_->DisplayModeChanged(display_mode_);
+  stigma_ = std::make_unique<CStigmaMode>(*context_);
+  bgm_ = std::make_unique<CBGMMode>(*context_);
+  end_ = std::make_unique<CEndMode>(*context_);
 }
 
 bool Modes::Exists(ModeId id) const {
@@ -23,6 +26,8 @@ bool Modes::Exists(ModeId id) const {
     case ModeId::kMsg:
     case ModeId::kSave:
     case ModeId::kLoad:
+    case ModeId::kBGM:
+    case ModeId::kEnd:
       return true;
     case ModeId::kLogo: {
       // A game without the first logo picture has no logo screen (nothing to show or log).
@@ -30,6 +35,8 @@ bool Modes::Exists(ModeId id) const {
       const auto path = res.SafeJoin(res.game_folder() + "grp", "ld_logo.bmp");
       return (path && platform_.files().Exists(*path)) || res.ReadMember(kArcGrp, "ld_logo.bmp").has_value();
     }
+    case ModeId::kStigma:
+      return true;
     default:
       return false;
   }
@@ -71,6 +78,12 @@ int Modes::Run(ModeId id, int arg) {
       return Enter(*save_, "CSaveMode",
                    [&] { return save_->Execute(load ? CSaveMode::kLoad : CSaveMode::kSave); });
     }
+    case ModeId::kStigma:
+      return Enter(*stigma_, "CStigmaMode", [&] { return stigma_->Execute(arg); });
+    case ModeId::kBGM:
+      return Enter(*bgm_, "CBGMMode", [&] { return bgm_->Execute(); });
+    case ModeId::kEnd:
+      return Enter(*end_, "CEndMode", [&] { return end_->Execute(); });
     default:
       return -1;
   }

@@ -7,11 +7,14 @@
 
 #include "core/mode_host.h"
 #include "core/modes.h"
+#include "screens/bgm_mode.h"
+#include "screens/end_mode.h"
 #include "screens/logo_mode.h"
 #include "screens/movie_mode.h"
 #include "screens/msg_mode.h"
 #include "screens/prog_mode.h"
 #include "screens/save_mode.h"
+#include "screens/stigma_mode.h"
 
 namespace nem {
 
@@ -54,6 +57,9 @@ class Modes final : public IModes {
   std::unique_ptr<CBlandLogo> logo_;
   std::unique_ptr<CMovieMode> movie_;
   std::unique_ptr<CSaveMode> save_;
+  std::unique_ptr<CStigmaMode> stigma_;
+  std::unique_ptr<CBGMMode> bgm_;
+  std::unique_ptr<CEndMode> end_;
 };
 
 }  // namespace nem

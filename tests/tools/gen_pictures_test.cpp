@@ -105,6 +105,8 @@ TEST_F(GenPictures, WritesTheDocumentedFilesWithTheirSizes) {
       {"qload_yn", {1016, 552, 4}},         {"end_yn", {1016, 552, 4}},
       {"title_yn", {1016, 552, 4}},         {"cfini_yn", {1016, 552, 4}},
       {"ld_logo", {1280, 720, 3}},          {"ld_logo2", {1280, 720, 3}},
+      {"bgmm_bk", {1280, 720, 3}},          {"bgmm_cp", {712, 168, 4}},
+      {"bgmm000", {960, 600, 4}},           {"endm_bk", {1280, 720, 3}},
   };
   // The save and load screen's pictures and the window's save and load buttons.
   for (const char* face : {"save", "load"}) {
@@ -120,6 +122,12 @@ TEST_F(GenPictures, WritesTheDocumentedFilesWithTheirSizes) {
   for (int f = 1; f < 4; ++f) expected["obj_lantern." + std::to_string(f)] = {220, 300, 4};
   for (const char* b : {"start", "load", "gallery", "recollect", "music", "endings", "settings", "quit"})
     expected[std::string("btn_") + b] = {300, 168, 4};
+  // The status screen and its window button.
+  expected["sti_bk00"] = expected["sti_bk01"] = {1280, 720, 3};
+  expected["sti_cp"] = {1664, 456, 4};
+  expected["k_dwn00"] = {1280, 720, 1};
+  for (int f = 0; f < 12; ++f) expected["eff101a." + std::to_string(f)] = {352, 400, 4};
+  expected["wbtn_stigma"] = {100, 96, 4};
 
   std::set<std::string> seen;
   for (const auto& entry : fs::directory_iterator(dir_)) {
