@@ -10,6 +10,7 @@
 #include <utime.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -252,6 +253,35 @@ TEST_F(SaveScreen, TheCommentFieldAndTheDialogKeys) {
       EXPECT_FALSE(fs::exists(game / "save/file01.dat"));
     }
   }
+}
+
+TEST_F(SaveScreen, TheLoadScreenLoadsTheQuickSlot) {
+  // The story quick-saves, then opens the load screen: the quick slot (with its thumbnail) is
+  // chosen and loaded, and the screen answers 101.
+  std::string story = kStory;
+  story.replace(story.find("float(1)"), 8, "float(7)\r\nfloat(2)");
+  test::WriteFile(game / "txt/STORY.TXT", story);
+  const std::string quick = At(sl::kRecords[sl::kQuick]);
+  const auto records = Play(std::string(kToTheStory) + "5000 move " + quick + "\n5500 click " + quick +
+                                "\n6500 click " + kYes + "\n",
+                            9000, {{5300, "quick.png"}});
+  ASSERT_EQ(Only(records, "save").size(), 1u);
+  EXPECT_EQ(Only(records, "save")[0]["slot"], 100);
+  ASSERT_EQ(Only(records, "load").size(), 1u);
+  EXPECT_EQ(Only(records, "load")[0]["slot"], 100);
+  // The loaded game goes on after its quick save: the story opens the load screen again (left
+  // open until the run ends).
+  EXPECT_EQ(Results(records, "CSaveMode"), (std::vector<int>{101, -1}));
+  EXPECT_TRUE(Only(records, "msgbox").empty());
+  // The hovered quick slot shows its thumbnail, the game's picture reduced (not the blank one).
+  auto shot = ReadPng(shots / "quick.png");
+  ASSERT_TRUE(shot);
+  const std::string bytes = Slurp(game / "save/file101c.dat");
+  ASSERT_EQ(bytes.size(), size_t{560} * 315 * 4);
+  const ButtonRecord& p = sl::kRecords[sl::kPreview];
+  uint32_t want = 0;
+  std::memcpy(&want, bytes.data() + (size_t{100} * 560 + 200) * 4, 4);
+  EXPECT_EQ(shot->pixels[static_cast<size_t>(p.y + 100) * 1280 + p.x + 200] & 0xFFFFFF, want & 0xFFFFFF);
 }
 
 TEST_F(SaveScreen, PageOneWithThreeSavesAsDrawn) {
