@@ -10,10 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "app/app_base.h"
+#include "app/mode_parts.h"
+#include "app/nem_base.h"
+#include "core/modes.h"
 #include "graphics/blit.h"
 #include "graphics/buffer.h"
 #include "screens/save_layout.h"
 #include "screens/thumbnail.h"
+#include "support/headless_test.h"
 
 namespace nem {
 namespace {
@@ -147,6 +152,29 @@ TEST(SaveMode, ThumbnailReduction) {
       half_src.At(x, y) = static_cast<uint32_t>(((x & 1) ? 0x30 : 0x10) + ((y & 1) ? 0x40 : 0));
   ReduceToThumbnail(half_src, dst);
   EXPECT_EQ(dst.At(100, 100) & 0xFF, (0x10u + 0x30 + 0x50 + 0x70) / 4);
+}
+
+TEST(SaveMode, QuickSaveAndLoadWithoutTheScreenOnlyWhileAllowed) {
+  // The message window's quick buttons: the quick slot with the front screen's thumbnail, and
+  // back; nothing at all while the script forbids it.
+  for (const int allowed : {0, 1}) {
+    SCOPED_TRACE(allowed);
+    test::TempDir dir;
+    test::WriteFile(dir / "txt/START.TXT", "::START\r\n::END\r\n");
+    platform::headless::HeadlessPlatform platform(test::GameOptions(dir.path(), "", 1000));
+    EngineParts parts;
+    AddModeParts(parts);
+    CAppBase app(platform, std::move(parts));
+    ASSERT_TRUE(app.Startup());
+    CNemBase& nem = app.nem();
+    nem.SetSaveLoadAllowed(allowed);
+    EXPECT_EQ(nem.modes.QuickSave(), allowed);
+    EXPECT_EQ(std::filesystem::exists(dir / "save/file101c.dat"), allowed == 1);
+    if (allowed) {
+      EXPECT_EQ(std::filesystem::file_size(dir / "save/file101c.dat"), size_t{560} * 315 * 4);
+    }
+    EXPECT_EQ(nem.modes.QuickLoad(), allowed);  // the question is answered ok
+  }
 }
 
 }  // namespace
