@@ -1,14 +1,13 @@
 #include "commands/quick_save.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "app/nem_base.h"
-#include "graphics/blit.h"
 #include "graphics/buffer.h"
 #include "graphics/screens.h"
 #include "persist/save_slot.h"
 #include "platform/sjis.h"
+#include "screens/thumbnail.h"
 
 namespace nem {
 
@@ -18,14 +17,8 @@ std::vector<uint32_t> MakeThumbnail(CNemBase& nem) {
     nem.messages().Warning(Sjis("Capture Surface の作成に失敗しました。"));
     return {};
   }
-  const CBuffer& front = std::as_const(nem.screens).front().buffer();
-  BlitScaled(front, thumbnail, 0, 0, kThumbnailWidth, kThumbnailHeight, 0, 0, front.width(), front.height(),
-             false);
-  std::vector<uint32_t> pixels(static_cast<size_t>(kThumbnailWidth) * kThumbnailHeight);
-  for (int y = 0; y < kThumbnailHeight; ++y)
-    std::copy_n(thumbnail.Row32(y), kThumbnailWidth,
-                pixels.begin() + static_cast<ptrdiff_t>(y) * kThumbnailWidth);
-  return pixels;
+  ReduceToThumbnail(std::as_const(nem.screens).front().buffer(), thumbnail);
+  return ThumbnailPixels(thumbnail);
 }
 
 int QuickSave(CNemBase& nem) {

@@ -5,15 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "screens/thumbnail.h"
+
 namespace nem {
 
 class CNemBase;
 
-// The thumbnail of a slot: 560 x 315 pixels, rows top down.
-inline constexpr int kThumbnailWidth = 560;
-inline constexpr int kThumbnailHeight = 315;
-
-// The front screen scaled to the thumbnail's size (nearest sample); empty when the picture
+// The front screen reduced to the thumbnail's size (screens/thumbnail.h); empty when the picture
 // cannot be made (with its message).
 std::vector<uint32_t> MakeThumbnail(CNemBase& nem);
 

@@ -69,6 +69,12 @@ class ITextSystem {
   // A script button's caption at (x, y) on `dst` in the message font: the edge colour eight
   // times around the position, offset by the edge width, then the text colour.
   virtual void DrawButtonCaption(CBuffer& dst, int32_t x, int32_t y, const std::string& caption) = 0;
+  // A system screen's text (Shift-JIS) with the top left of its first cell at (x, y) on `dst`, in
+  // the "ＭＳ ゴシック" face of `size` pixels and `colour` (0x00BBGGRR); the message font stays.
+  virtual void DrawScreenText(CBuffer& dst, int32_t x, int32_t y, const std::string& text, int32_t size,
+                              uint32_t colour) {
+    (void)dst, (void)x, (void)y, (void)text, (void)size, (void)colour;
+  }
 };
 
 }  // namespace nem

@@ -14,6 +14,8 @@ void Modes::MakeScreens() {
                                host_.ModeSound(), host_.ModePersist()});
   msg_ = std::make_unique<CMsgMode>(*context_);
   logo_ = std::make_unique<CBlandLogo>(*context_);
+  save_ = std::make_unique<CSaveMode>(*context_);
+  save_->DisplayModeChanged(display_mode_);
   stigma_ = std::make_unique<CStigmaMode>(*context_);
   bgm_ = std::make_unique<CBGMMode>(*context_);
   end_ = std::make_unique<CEndMode>(*context_);
@@ -34,6 +36,8 @@ void Modes::ResetForTitle() {
 bool Modes::Exists(ModeId id) const {
   switch (id) {
     case ModeId::kMsg:
+    case ModeId::kSave:
+    case ModeId::kLoad:
     case ModeId::kBGM:
     case ModeId::kEnd:
       return true;
@@ -82,6 +86,14 @@ int Modes::Run(ModeId id, int arg) {
       }
     case ModeId::kLogo:
       return Enter(*logo_, "CBlandLogo", [&] { return logo_->Execute(); });
+    case ModeId::kSave:
+    case ModeId::kLoad: {
+      // Only while the script allows it; otherwise nothing is shown.
+      const bool load = id == ModeId::kLoad;
+      if ((load ? flags_.load_allowed : flags_.save_allowed) == 0) return 0;
+      return Enter(*save_, "CSaveMode",
+                   [&] { return save_->Execute(load ? CSaveMode::kLoad : CSaveMode::kSave); });
+    }
     case ModeId::kStigma:
       return Enter(*stigma_, "CStigmaMode", [&] { return stigma_->Execute(arg); });
     case ModeId::kBGM:
@@ -95,6 +107,21 @@ int Modes::Run(ModeId id, int arg) {
     default:
       return -1;
   }
+}
+
+int Modes::QuickSave() {
+  MakeScreens();
+  return save_->QuickSave();
+}
+
+int Modes::QuickLoad() {
+  MakeScreens();
+  return save_->QuickLoad();
+}
+
+void Modes::DisplayModeChanged(int mode) {
+  display_mode_ = mode;
+  if (save_) save_->DisplayModeChanged(mode);
 }
 
 CMovieMode& Modes::Movie() {

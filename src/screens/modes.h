@@ -15,6 +15,7 @@
 #include "screens/movie_mode.h"
 #include "screens/msg_mode.h"
 #include "screens/prog_mode.h"
+#include "screens/save_mode.h"
 #include "screens/stigma_mode.h"
 
 namespace nem {
@@ -29,9 +30,9 @@ class Modes final : public IModes {
   using IModes::Run;
   int Run(ModeId id, int arg) override;
   bool Exists(ModeId id) const override;
-  int QuickSave() override { return -1; }
-  int QuickLoad() override { return -1; }
-  void DisplayModeChanged(int) override {}
+  int QuickSave() override;
+  int QuickLoad() override;
+  void DisplayModeChanged(int mode) override;
   int PlayMovie(const std::string& name, int x, int y) override;
   int StartClip(const std::string& name) override;
   bool ClipPlaying() override;
@@ -47,6 +48,7 @@ class Modes final : public IModes {
   // The movie screen owns the one movie player; made when the first movie plays.
   CMovieMode& Movie();
   bool clip_started_ = false;
+  int display_mode_ = 0;
   template <class F>
   int Enter(IProgMode& mode, const char* name, F&& execute);
 
@@ -59,6 +61,7 @@ class Modes final : public IModes {
   std::unique_ptr<CMsgMode> msg_;
   std::unique_ptr<CBlandLogo> logo_;
   std::unique_ptr<CMovieMode> movie_;
+  std::unique_ptr<CSaveMode> save_;
   std::unique_ptr<CStigmaMode> stigma_;
   std::unique_ptr<CBGMMode> bgm_;
   std::unique_ptr<CEndMode> end_;

@@ -772,6 +772,14 @@ void TextSystem::DrawButtonCaption(CBuffer& dst, int32_t x, int32_t y, const std
   renderer_->DrawText(dst, x, y, caption, font_.colour);
 }
 
+void TextSystem::DrawScreenText(CBuffer& dst, int32_t x, int32_t y, const std::string& text, int32_t size,
+                                uint32_t colour) {
+  if (!renderer_ || text.empty()) return;
+  SelectMessageFont(*renderer_, MessageFont{}.face, size);
+  renderer_->DrawText(dst, x, y, text, colour);
+  ApplyFont();
+}
+
 // ---- PrinterHost ------------------------------------------------------------------------------
 
 void TextSystem::SetWaitState(uint32_t wait) {

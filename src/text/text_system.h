@@ -87,6 +87,8 @@ class TextSystem final : public ITextSystem, private PrinterHost {
   void MarkWindowsClosed() override;
   void AnimatePrompt() override;
   void DrawButtonCaption(CBuffer& dst, int32_t x, int32_t y, const std::string& caption) override;
+  void DrawScreenText(CBuffer& dst, int32_t x, int32_t y, const std::string& text, int32_t size,
+                      uint32_t colour) override;
 
   // ---- the script commands ----
   // `fnt` size, text colour, edge width, edge colour.

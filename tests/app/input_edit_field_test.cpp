@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/edit_field.h"
+#include "screens/edit_field.h"
 #include "platform/sjis.h"
 #include "window_test_platform.h"
 

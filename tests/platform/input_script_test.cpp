@@ -28,6 +28,7 @@ TEST(InputScript, ParsesEveryVerbAndExpandsClicksAndPresses) {
       "310 key LShift down\n"
       "320 press return\n"
       "400 wheel -120\n"
+      "450 type two  words  あ\n"
       "500 close";
   auto events = ParseInputScript(script);
   ASSERT_TRUE(events) << events.error();
@@ -60,7 +61,10 @@ TEST(InputScript, ParsesEveryVerbAndExpandsClicksAndPresses) {
   e = Ev(400, Kind::kWheel, 9);
   e.wheel = -120;
   want.push_back(e);
-  want.push_back(Ev(500, Kind::kClose, 10));
+  e = Ev(450, Kind::kText, 10);
+  e.text = "two words あ";  // the words joined by single spaces
+  want.push_back(e);
+  want.push_back(Ev(500, Kind::kClose, 11));
   EXPECT_EQ(*events, want);
 }
 
@@ -100,6 +104,7 @@ TEST(InputScript, BadLinesNameTheLine) {
       {"10 press", "line 1: usage: MS press NAME"},
       {"10 wheel 1.5", "line 1: the wheel delta"},
       {"10 close now", "line 1: usage: MS close"},
+      {"10 type", "line 1: usage: MS type TEXT"},
       // The clock reads 32 bits: a later time, or a release that would wrap before its press.
       {"4294967296 close",
        "line 1: the time 4294967296 is past the last one the runner reaches (4294967295 ms)"},

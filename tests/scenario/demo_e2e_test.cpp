@@ -242,7 +242,8 @@ TEST_F(DemoGame, EachChoiceTakesItsOwnBranchAndAllJoin) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chosen);
     std::string input = recorded;
-    input.replace(input.find(choice_click), choice_click.size(), "18500 click 300 " + std::to_string(c.y));
+    // Beside the window buttons that lie under the lower choices (x 240 ... 780 and from 900).
+    input.replace(input.find(choice_click), choice_click.size(), "18500 click 840 " + std::to_string(c.y));
     const fs::path input_file = shots / ("choice" + std::to_string(c.chosen) + ".input");
     const fs::path log_file = shots / ("choice" + std::to_string(c.chosen) + ".jsonl");
     std::ofstream(input_file) << input;

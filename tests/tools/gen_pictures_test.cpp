@@ -108,6 +108,13 @@ TEST_F(GenPictures, WritesTheDocumentedFilesWithTheirSizes) {
       {"bgmm_bk", {1280, 720, 3}},          {"bgmm_cp", {712, 168, 4}},
       {"bgmm000", {960, 600, 4}},           {"endm_bk", {1280, 720, 3}},
   };
+  // The save and load screen's pictures and the window's save and load buttons.
+  for (const char* face : {"save", "load"}) {
+    expected[std::string(face) + "_bk"] = {1280, 720, 3};
+    expected[std::string(face) + "_cp"] = {680, 312, 4};
+    expected[std::string(face) + "_yn"] = {1016, 552, 4};
+    expected[std::string("wbtn_") + face] = {100, 96, 4};
+  }
   for (int f = 0; f < 5; ++f) expected["chr_ren." + std::to_string(f)] = {400, 620, 4};
   expected["bg_memory"] = {1280, 720, 3};
   expected["obj_cat"] = {160, 150, 4};

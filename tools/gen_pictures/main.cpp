@@ -38,6 +38,7 @@ int Run(int argc, char** argv) {
   AddObjectJobs(all);
   AddInterfaceJobs(all);
   AddDialogJobs(all);
+  AddSaveLoadJobs(all);
   AddStatusJobs(all);
   AddRoomJobs(all);
   AddGalleryJobs(all);

@@ -292,6 +292,10 @@ struct HeadlessPlatform::Impl {
         case InputEvent::Kind::kClose:
           m.type = MsgType::kClose;
           break;
+        case InputEvent::Kind::kText:
+          m.type = MsgType::kTextInput;
+          m.text = e.text;
+          break;
       }
       queue.push_back(std::move(m));
     }

@@ -141,6 +141,14 @@ Result<std::vector<InputEvent>> ParseInputScript(std::string_view text) {
       if (auto ok = want_args(0, "close"); !ok) return Fail(ok.error());
       e.kind = InputEvent::Kind::kClose;
       events.push_back(e);
+    } else if (verb == "type") {
+      if (w.size() < 3) return Fail(Error(line_number, "usage: MS type TEXT"));
+      e.kind = InputEvent::Kind::kText;
+      for (size_t k = 2; k < w.size(); ++k) {
+        if (k > 2) e.text += ' ';
+        e.text += w[k];
+      }
+      events.push_back(e);
     } else {
       return Fail(Error(line_number, "unknown verb '" + std::string(verb) + "'"));
     }

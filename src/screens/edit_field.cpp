@@ -1,4 +1,4 @@
-#include "app/edit_field.h"
+#include "screens/edit_field.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/win_hook.h"
+#include "core/win_hook.h"
 #include "platform/platform.h"
 
 namespace nem {
