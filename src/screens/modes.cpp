@@ -14,11 +14,14 @@ void Modes::MakeScreens() {
                                host_.ModeSound(), host_.ModePersist()});
   msg_ = std::make_unique<CMsgMode>(*context_);
   logo_ = std::make_unique<CBlandLogo>(*context_);
+  context_->text = host_.ModeText();
+  config_ = std::make_unique<CConfigMode>(*context_, [this] { return AskInside(3, *config_); });
 }
 
 bool Modes::Exists(ModeId id) const {
   switch (id) {
     case ModeId::kMsg:
+    case ModeId::kConfig:
       return true;
     case ModeId::kLogo: {
       // A game without the first logo picture has no logo screen (nothing to show or log).
@@ -59,9 +62,29 @@ int Modes::Run(ModeId id, int arg) {
       }
     case ModeId::kLogo:
       return Enter(*logo_, "CBlandLogo", [&] { return logo_->Execute(); });
+    case ModeId::kConfig:
+      return Enter(*config_, "CConfigMode", [&] { return config_->Execute(); });
     default:
       return -1;
   }
+}
+
+int Modes::AskInside(int kind, IProgMode& outer) {
+  // The box runs inside a screen that is already entered: the engine's side stays as it is.
+  if (flags_.msgbox_guard) return 2;
+  flags_.msgbox_guard = 1;
+  platform::EventLog& log = platform_.log();
+  log.Record("mode", {platform::LogField::Text("name", "CMsgMode"), platform::LogField::Text("op", "enter")});
+  const int result = msg_->Execute(kind, nullptr);
+  flags_.msgbox_guard = 0;
+  if (msg_->close_seen == 1) {
+    // The outer screen saw the request too and ends; the engine asks it again afterwards.
+    msg_->close_seen = 0;
+    outer.close_seen = 1;
+  }
+  log.Record("mode", {platform::LogField::Text("name", "CMsgMode"), platform::LogField::Text("op", "leave"),
+                      platform::LogField::Num("result", result)});
+  return result;
 }
 
 CMovieMode& Modes::Movie() {

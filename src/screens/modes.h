@@ -7,6 +7,7 @@
 
 #include "core/mode_host.h"
 #include "core/modes.h"
+#include "screens/config_mode.h"
 #include "screens/logo_mode.h"
 #include "screens/movie_mode.h"
 #include "screens/msg_mode.h"
@@ -51,6 +52,9 @@ class Modes final : public IModes {
   std::unique_ptr<CMsgMode> msg_;
   std::unique_ptr<CBlandLogo> logo_;
   std::unique_ptr<CMovieMode> movie_;
+  // The settings screen and the yes/no box it asks from inside itself.
+  std::unique_ptr<CConfigMode> config_;
+  int AskInside(int kind, IProgMode& outer);
 };
 
 }  // namespace nem
