@@ -65,6 +65,10 @@ set(_demo_pictures
   "cfini_yn|32|cfini_yn.abm|aos"
   "ld_logo|24|ld_logo.bmp|loose"
   "ld_logo2|24|ld_logo2.bmp|aos"
+  "cfm_bk0|24|cfm_bk0.bmp|loose"
+  "cfm_bk1|24|cfm_bk1.bmp|aos"
+  "cfm_cp|32|cfm_cp.abm|loose"
+  "msgwnd1|32|msgwnd1.abm|aos"
 )
 
 # Drawing is one quick run of the generator for the whole set.
