@@ -310,6 +310,10 @@ void CConfigMode::Frame() {
   // A display mode the window changed by itself (maximising) shows on page 1.
   if (page_ == 1 && c_.host.DisplayMode() != working_[Settings::kScreenMode])
     MarkScreenMode(c_.host.DisplayMode());
+  UpdateHover();
+}
+
+void CConfigMode::UpdateHover() {
   const int hit = HitAt(pointer);
   if (hit == hover_) return;
   if (previous_ != kNoElement) DrawElement(previous_, kNormal);
@@ -320,6 +324,8 @@ void CConfigMode::Frame() {
 }
 
 void CConfigMode::OnDecide() {
+  // A click moves the pointer and presses in the same pass: the element under it counts.
+  UpdateHover();
   int element = hover_;
   if (element == kNoElement) {
     // A click on a slider's track: the knob jumps there and follows while decide is held.

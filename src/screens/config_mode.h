@@ -65,6 +65,7 @@ class CConfigMode final : public IProgMode {
   void DrawElement(int element, int state);
   void DrawSample();
   int HitAt(platform::Point p) const;
+  void UpdateHover();
   int TrackAt(platform::Point p) const;
 
   // A setting changed by the screen: into the working copy and, unless it waits for the close,

@@ -78,6 +78,7 @@ struct Caption {
   int element;
   const char* text;
   bool above;
+  int size = 22;  // the voice groups' buttons stand close together: their captions are smaller
 };
 constexpr Caption kCaptions[] = {
     {cl::kWindowMode, "画面モード", true},
@@ -110,11 +111,11 @@ constexpr Caption kCaptions[] = {
     {cl::kDuckOn, "する", false},
     {cl::kDuckOff, "しない", false},
     {cl::kGroup1On, "第一グループの声", true},
-    {cl::kGroup1On, "オン", false},
-    {cl::kGroup1Off, "オフ", false},
+    {cl::kGroup1On, "オン", false, 17},
+    {cl::kGroup1Off, "オフ", false, 17},
     {cl::kGroup2On, "第二グループの声", true},
-    {cl::kGroup2On, "オン", false},
-    {cl::kGroup2Off, "オフ", false},
+    {cl::kGroup2On, "オン", false, 17},
+    {cl::kGroup2Off, "オフ", false, 17},
     {cl::kCharAToggle, "葵の声", true},
     {cl::kCharBToggle, "蓮の声", true},
     {cl::kCharCToggle, "ほかの人の声", true},
@@ -158,7 +159,10 @@ Result<void> Backgrounds(const Context& ctx) {
       if (cap.above) {
         DrawLeft(c, **font, cap.text, float(r.x), float(r.y) - 16, head);
       } else {
-        DrawLeft(c, **font, cap.text, float(r.x + r.width + 8), float(r.y + r.height / 2), label);
+        TextStyle style = label;
+        style.size = cap.size;
+        DrawLeft(c, **font, cap.text, float(r.x + r.width + (cap.size < 22 ? 2 : 8)),
+                 float(r.y + r.height / 2), style);
       }
     }
     // The sliders' tracks: a groove over the knob's path, the loud / fast end marked.
