@@ -475,7 +475,9 @@ void CConfigMode::ApplyText() {
 }
 
 void CConfigMode::ApplySound() {
-  c_.sound.ApplySettings(PlayerSoundLevels(Live()));
+  const Settings& live = Live();
+  c_.sound.ApplySettings(PlayerSoundLevels(live));
+  if (movie_volume) movie_volume(live[Settings::kMusicVolume], live[Settings::kMusicOn] != 0);
 }
 
 void CConfigMode::SyncStoredCopies() {

@@ -44,6 +44,9 @@ class CConfigMode final : public IProgMode {
   void OnLeft() override { WaitRelease(ModeInput::kLeft); }
   void OnRight() override { WaitRelease(ModeInput::kRight); }
 
+  // Where the music volume and switch go besides the sound part: the movie player's sound.
+  std::function<void(int attenuation, bool on)> movie_volume;
+
   // What the screen shows now (for tests and the benchmark).
   int page() const { return page_; }
   const Settings& working() const { return working_; }

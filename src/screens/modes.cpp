@@ -16,6 +16,11 @@ void Modes::MakeScreens() {
   logo_ = std::make_unique<CBlandLogo>(*context_);
   context_->text = host_.ModeText();
   config_ = std::make_unique<CConfigMode>(*context_, [this] { return AskInside(3, *config_); });
+  config_->movie_volume = [this](int attenuation, bool on) {
+    if (!movie_ || !movie_->has_player()) return;
+    movie_->player().SetVolume(attenuation);
+    movie_->player().SetMusicSwitch(on);
+  };
 }
 
 bool Modes::Exists(ModeId id) const {
