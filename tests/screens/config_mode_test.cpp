@@ -22,6 +22,7 @@
 #include "core/sound.h"
 #include "graphics/image_png.h"
 #include "persist/settings.h"
+#include "persist/system_file.h"
 #include "platform/sjis.h"
 #include "screens/config_layout.h"
 #include "screens/msg_layout.h"
@@ -29,6 +30,7 @@
 #include "support/test_pictures.h"
 #include "text/font_list.h"
 #include "text/null_text.h"
+#include "text/text_system.h"
 
 namespace nem {
 namespace {
@@ -395,6 +397,46 @@ TEST(ConfigMode, AMissingChipSheetEndsTheScreenWithoutAMessage) {
   Play(game, "", 1500);
   EXPECT_EQ(Leaves(game, "CConfigMode"), std::vector<int>{-1});
   for (const auto& r : game.records) EXPECT_NE(r["ev"], "msgbox") << r.dump();
+}
+
+// The demo with its real parts: the auto speed reaches auto mode at once, the next face becomes
+// the message font when the screen closes, and the system file keeps both.
+TEST(ConfigMode, TheDemosPartsTakeTheSettings) {
+  const fs::path built = fs::path(NEM_BINARY_DIR) / "demo";
+  if (!fs::exists(built / "nem")) GTEST_SKIP() << "the demo game is not built";
+  test::TempDir scratch;
+  const fs::path game = fs::path(scratch.path()) / "demo";
+  fs::copy(built, game, fs::copy_options::recursive);
+  fs::remove(game / "movie/opening.mpg");
+  auto options = test::GameOptions(
+      game.string(),
+      DragKnob(2200, cl::kAutoSlider, 25, 0) + Click(2700, cl::kFontNext) + Click(3000, cl::kBack1), 5000);
+  options.program_path = (game / "nem").string();
+  HeadlessPlatform platform(options);
+  CAppBase app(platform, GameParts());
+  ASSERT_TRUE(app.Startup());
+  CNemBase& nem = app.nem();
+  while (platform.now() < 2000 && nem.PumpMessage()) {
+    nem.DispatchInput();
+    nem.FrameStep();
+  }
+  auto* text = dynamic_cast<TextSystem*>(&nem.text);
+  ASSERT_NE(text, nullptr);
+  const FontList* fonts = text->Fonts();
+  ASSERT_NE(fonts, nullptr);
+  ASSERT_GT(fonts->count(), 1);
+  std::string next;
+  ASSERT_TRUE(fonts->NameAt((fonts->IndexOf(text->font().face) + 1) % fonts->count(), next));
+  EXPECT_EQ(nem.modes.Run(ModeId::kConfig), 0);
+  EXPECT_EQ(text->auto_skip().settings().ms_per_char, 200);
+  EXPECT_EQ(text->auto_skip().settings().base_s, 4);
+  EXPECT_EQ(text->font().face, next);
+  const std::string bytes = test::ReadFile((game / "save/system.dat").string());
+  auto stored = DecodeSystemFile(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  ASSERT_TRUE(stored) << stored.error();
+  EXPECT_EQ(stored->settings[Settings::kAutoMsPerChar], 200);
+  EXPECT_EQ(stored->settings.face, next);
+  platform.Finish();
 }
 
 // The demo's screen as drawn: page 1 and page 2 with the demo's defaults, opened over the title.
