@@ -69,6 +69,16 @@ set(_demo_pictures
   "cfm_bk1|24|cfm_bk1.bmp|aos"
   "cfm_cp|32|cfm_cp.abm|loose"
   "msgwnd1|32|msgwnd1.abm|aos"
+  "sti_bk00|24|sti_bk00.bmp|loose"
+  "sti_bk01|24|sti_bk01.bmp|aos"
+  "sti_cp|32|sti_cp.abm|loose"
+  "k_dwn00|msk|k_dwn00.msk|loose"
+  "eff101a|3|eff101a.abm|aos"
+  "wbtn_stigma|32|wbtn_stigma.abm|loose"
+  "bgmm_bk|24|bgmm_bk.bmp|loose"
+  "bgmm_cp|32|bgmm_cp.abm|aos"
+  "bgmm000|32|bgmm000.abm|loose"
+  "endm_bk|24|endm_bk.bmp|aos"
 )
 
 # Drawing is one quick run of the generator for the whole set.

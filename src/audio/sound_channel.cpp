@@ -119,6 +119,11 @@ void SoundChannel::Refill(int half) {
   }
 }
 
+void SoundChannel::SetLooping(bool loop) {
+  Guard guard(*lock_);
+  loop_ = loop;
+}
+
 void SoundChannel::MarkStopRequested() {
   Guard guard(*lock_);
   if (!name_.empty()) stop_requested_ = true;

@@ -44,6 +44,8 @@ class SoundChannel {
   // Waits (up to `timeout_ms`) until the thread has seen the buffer stop.
   bool WaitStopped(uint32_t timeout_ms) { return stopped_->Wait(timeout_ms); }
 
+  // Changes whether the sound playing loops; the next refill follows it.
+  void SetLooping(bool loop);
   // From now on the channel reports no end for what plays.
   void MarkStopRequested();
   const std::string& name() const { return name_; }

@@ -136,6 +136,13 @@ bool SoundDevice::Playing(int channel) {
   return !channels_[channel]->name().empty();
 }
 
+void SoundDevice::SetLooping(int channel, bool loop) {
+  if (!available_ ||
+      (channel != kMusicChannel && channel != kAmbientChannel && channel != kFirstEffectChannel))
+    return;
+  channels_[channel]->SetLooping(loop);
+}
+
 const std::string& SoundDevice::ChannelName(int channel) {
   static const std::string kNone;
   if (channel < 0 || channel >= kChannelCount || !channels_[channel]) return kNone;

@@ -117,6 +117,9 @@ class SoundDevice {
   // 1 while the speaking voice's mouth moves (lip-sync data), else 0.
   int VoiceLevel();
   bool Playing(int channel);
+  // Whether what plays on `channel` goes on from its loop point at its end or plays out once
+  // (music, the ambient loop and the first effect slot only).
+  void SetLooping(int channel, bool loop);
   const std::string& ChannelName(int channel);
   RememberedSounds& remembered() { return remembered_; }
   static int ChannelForKind(std::string_view kind, int slot);  // -1 for an unknown kind

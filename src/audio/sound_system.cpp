@@ -111,6 +111,14 @@ void SoundSystem::Restore(const SoundNames& names) {
   if (!names.ambient.empty()) device_.PlaySound(names.ambient_mode == 1 ? 2 : 0, names.ambient, "env", 0);
 }
 
+bool SoundSystem::MusicPlaying() const {
+  return device_.Playing(kMusicChannel);
+}
+
+void SoundSystem::SetMusicLoop(bool loop) {
+  device_.SetLooping(kMusicChannel, loop);
+}
+
 void SoundSystem::ShowMessage(std::string_view caption, std::string_view text, platform::BoxIcon icon) {
   Caption c = Caption::kNem;
   if (caption == Sjis("デバッグ")) c = Caption::kDebug;

@@ -37,6 +37,9 @@ class SoundSystem final : public ISoundSystem, private SoundHost {
   void SetMovieSound(CDirectShow* movie) override;
   SoundNames Remembered() const override;
   void Restore(const SoundNames& names) override;
+  bool MusicPlaying() const override;
+  void SetMusicLoop(bool loop) override;
+  bool MusicSwitchOn() const override { return settings_.music_on; }
 
   SoundDevice& device() { return device_; }
 

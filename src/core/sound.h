@@ -79,6 +79,12 @@ class ISoundSystem {
   // The names a save keeps, and their return on load.
   virtual SoundNames Remembered() const { return {}; }
   virtual void Restore(const SoundNames&) {}
+  // The music room: whether the music channel still holds a piece (false once the piece ended
+  // and its end notice was handled, or it was stopped), switching the piece playing between
+  // looping and playing once, and the player's music switch.
+  virtual bool MusicPlaying() const { return false; }
+  virtual void SetMusicLoop(bool /*loop*/) {}
+  virtual bool MusicSwitchOn() const { return true; }
 };
 
 }  // namespace nem

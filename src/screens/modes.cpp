@@ -21,12 +21,17 @@ void Modes::MakeScreens() {
     movie_->player().SetVolume(attenuation);
     movie_->player().SetMusicSwitch(on);
   };
+  stigma_ = std::make_unique<CStigmaMode>(*context_);
+  bgm_ = std::make_unique<CBGMMode>(*context_);
+  end_ = std::make_unique<CEndMode>(*context_);
 }
 
 bool Modes::Exists(ModeId id) const {
   switch (id) {
     case ModeId::kMsg:
     case ModeId::kConfig:
+    case ModeId::kBGM:
+    case ModeId::kEnd:
       return true;
     case ModeId::kLogo: {
       // A game without the first logo picture has no logo screen (nothing to show or log).
@@ -34,6 +39,8 @@ bool Modes::Exists(ModeId id) const {
       const auto path = res.SafeJoin(res.game_folder() + "grp", "ld_logo.bmp");
       return (path && platform_.files().Exists(*path)) || res.ReadMember(kArcGrp, "ld_logo.bmp").has_value();
     }
+    case ModeId::kStigma:
+      return true;
     default:
       return false;
   }
@@ -69,6 +76,12 @@ int Modes::Run(ModeId id, int arg) {
       return Enter(*logo_, "CBlandLogo", [&] { return logo_->Execute(); });
     case ModeId::kConfig:
       return Enter(*config_, "CConfigMode", [&] { return config_->Execute(); });
+    case ModeId::kStigma:
+      return Enter(*stigma_, "CStigmaMode", [&] { return stigma_->Execute(arg); });
+    case ModeId::kBGM:
+      return Enter(*bgm_, "CBGMMode", [&] { return bgm_->Execute(); });
+    case ModeId::kEnd:
+      return Enter(*end_, "CEndMode", [&] { return end_->Execute(); });
     default:
       return -1;
   }

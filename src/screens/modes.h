@@ -8,10 +8,13 @@
 #include "core/mode_host.h"
 #include "core/modes.h"
 #include "screens/config_mode.h"
+#include "screens/bgm_mode.h"
+#include "screens/end_mode.h"
 #include "screens/logo_mode.h"
 #include "screens/movie_mode.h"
 #include "screens/msg_mode.h"
 #include "screens/prog_mode.h"
+#include "screens/stigma_mode.h"
 
 namespace nem {
 
@@ -55,6 +58,9 @@ class Modes final : public IModes {
   // The settings screen and the yes/no box it asks from inside itself.
   std::unique_ptr<CConfigMode> config_;
   int AskInside(int kind, IProgMode& outer);
+  std::unique_ptr<CStigmaMode> stigma_;
+  std::unique_ptr<CBGMMode> bgm_;
+  std::unique_ptr<CEndMode> end_;
 };
 
 }  // namespace nem

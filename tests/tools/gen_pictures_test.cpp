@@ -107,6 +107,8 @@ TEST_F(GenPictures, WritesTheDocumentedFilesWithTheirSizes) {
       {"ld_logo", {1280, 720, 3}},          {"ld_logo2", {1280, 720, 3}},
       {"cfm_bk0", {1280, 720, 3}},          {"cfm_bk1", {1280, 720, 3}},
       {"cfm_cp", {584, 384, 4}},            {"msgwnd1", {1280, 288, 4}},
+      {"bgmm_bk", {1280, 720, 3}},          {"bgmm_cp", {712, 168, 4}},
+      {"bgmm000", {960, 600, 4}},           {"endm_bk", {1280, 720, 3}},
   };
   for (int f = 0; f < 5; ++f) expected["chr_ren." + std::to_string(f)] = {400, 620, 4};
   expected["bg_memory"] = {1280, 720, 3};
@@ -115,6 +117,12 @@ TEST_F(GenPictures, WritesTheDocumentedFilesWithTheirSizes) {
   for (int f = 1; f < 4; ++f) expected["obj_lantern." + std::to_string(f)] = {220, 300, 4};
   for (const char* b : {"start", "load", "gallery", "recollect", "music", "endings", "settings", "quit"})
     expected[std::string("btn_") + b] = {300, 168, 4};
+  // The status screen and its window button.
+  expected["sti_bk00"] = expected["sti_bk01"] = {1280, 720, 3};
+  expected["sti_cp"] = {1664, 456, 4};
+  expected["k_dwn00"] = {1280, 720, 1};
+  for (int f = 0; f < 12; ++f) expected["eff101a." + std::to_string(f)] = {352, 400, 4};
+  expected["wbtn_stigma"] = {100, 96, 4};
 
   std::set<std::string> seen;
   for (const auto& entry : fs::directory_iterator(dir_)) {

@@ -39,6 +39,8 @@ int Run(int argc, char** argv) {
   AddInterfaceJobs(all);
   AddDialogJobs(all);
   AddConfigJobs(all);
+  AddStatusJobs(all);
+  AddRoomJobs(all);
   std::vector<Job> jobs;
   if (argc > 2) {
     for (int i = 2; i < argc; ++i) {
