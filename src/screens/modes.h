@@ -7,8 +7,8 @@
 
 #include "core/mode_host.h"
 #include "core/modes.h"
-#include "screens/config_mode.h"
 #include "screens/bgm_mode.h"
+#include "screens/config_mode.h"
 #include "screens/end_mode.h"
 #include "screens/logo_mode.h"
 #include "screens/movie_mode.h"
