@@ -399,8 +399,8 @@ TEST(ConfigMode, AMissingChipSheetEndsTheScreenWithoutAMessage) {
   for (const auto& r : game.records) EXPECT_NE(r["ev"], "msgbox") << r.dump();
 }
 
-// The demo with its real parts: the auto speed reaches auto mode at once, the next face becomes
-// the message font when the screen closes, and the system file keeps both.
+// The demo with its real parts: the auto speed reaches auto mode at once, the next face and the
+// opacity become the message window's when the screen closes, and the system file keeps them.
 TEST(ConfigMode, TheDemosPartsTakeTheSettings) {
   const fs::path built = fs::path(NEM_BINARY_DIR) / "demo";
   if (!fs::exists(built / "nem")) GTEST_SKIP() << "the demo game is not built";
@@ -408,9 +408,10 @@ TEST(ConfigMode, TheDemosPartsTakeTheSettings) {
   const fs::path game = fs::path(scratch.path()) / "demo";
   fs::copy(built, game, fs::copy_options::recursive);
   fs::remove(game / "movie/opening.mpg");
-  auto options = test::GameOptions(
-      game.string(),
-      DragKnob(2200, cl::kAutoSlider, 25, 0) + Click(2700, cl::kFontNext) + Click(3000, cl::kBack1), 5000);
+  auto options = test::GameOptions(game.string(),
+                                   DragKnob(2200, cl::kAutoSlider, 25, 0) + Click(2700, cl::kFontNext) +
+                                       DragKnob(3000, cl::kOpacitySlider, 70, 0) + Click(3500, cl::kBack1),
+                                   5000);
   options.program_path = (game / "nem").string();
   HeadlessPlatform platform(options);
   CAppBase app(platform, GameParts());
@@ -431,11 +432,13 @@ TEST(ConfigMode, TheDemosPartsTakeTheSettings) {
   EXPECT_EQ(text->auto_skip().settings().ms_per_char, 200);
   EXPECT_EQ(text->auto_skip().settings().base_s, 4);
   EXPECT_EQ(text->font().face, next);
+  EXPECT_EQ(nem.persist.window_opacity, 0);
   const std::string bytes = test::ReadFile((game / "save/system.dat").string());
   auto stored = DecodeSystemFile(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   ASSERT_TRUE(stored) << stored.error();
   EXPECT_EQ(stored->settings[Settings::kAutoMsPerChar], 200);
   EXPECT_EQ(stored->settings.face, next);
+  EXPECT_EQ(stored->settings[Settings::kWindowOpacity], 0);
   platform.Finish();
 }
 
