@@ -80,4 +80,20 @@ IPersistence& CNemBase::ModePersist() {
   return persist;
 }
 
+platform::Point CNemBase::LiveCursor() {
+  return app_.GetCursor();
+}
+
+ITextSystem* CNemBase::ModeText() {
+  return &text;
+}
+
+int CNemBase::DisplayMode() const {
+  return app_.DisplayMode();
+}
+
+void CNemBase::SetDisplayMode(int mode) {
+  app_.SetDisplayMode(mode);
+}
+
 }  // namespace nem

@@ -136,6 +136,10 @@ class CNemBase : public IWinHook, public EngineFlags, public IEngineLoop, public
   Graphics& ModeGraphics() override;
   ISoundSystem& ModeSound() override;
   IPersistence& ModePersist() override;
+  ITextSystem* ModeText() override;
+  platform::Point LiveCursor() override;
+  int DisplayMode() const override;
+  void SetDisplayMode(int mode) override;
 
   // ---- window hooks, menu commands and input dispatch (src/app/nem_hooks.cpp, dispatch_input.cpp)
   // The quit question of a close request; the request is always consumed.

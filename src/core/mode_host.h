@@ -12,6 +12,7 @@ namespace nem {
 class Graphics;
 class IPersistence;
 class ISoundSystem;
+class ITextSystem;
 
 // The inputs a screen reads, highest priority first.
 enum class ModeInput { kDecide, kCancel, kUp, kDown, kLeft, kRight, kSkip };
@@ -23,6 +24,8 @@ class IModeHost {
   virtual bool Held(ModeInput input) = 0;
   // The pointer in 1280 x 720 game coordinates.
   virtual platform::Point Cursor() = 0;
+  // The pointer where it is now, also while decide is held (a dragged slider follows it).
+  virtual platform::Point LiveCursor() { return Cursor(); }
   // Places the pointer at a game position at once, or glides it there (only when the player's
   // automatic pointer movement setting is on).
   virtual void WarpPointer(int32_t x, int32_t y) = 0;
@@ -49,6 +52,11 @@ class IModeHost {
   virtual Graphics& ModeGraphics() = 0;
   virtual ISoundSystem& ModeSound() = 0;
   virtual IPersistence& ModePersist() = 0;
+  // The text part (the settings screen's font and text settings); null when there is none.
+  virtual ITextSystem* ModeText() { return nullptr; }
+  // The display mode (0 window, 1 full screen scaled, 2 centred) and switching it at once.
+  virtual int DisplayMode() const { return 0; }
+  virtual void SetDisplayMode(int mode) { (void)mode; }
 };
 
 }  // namespace nem

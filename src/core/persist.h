@@ -7,6 +7,8 @@
 
 namespace nem {
 
+struct Settings;
+
 // Settings read from the system file (the defaults hold until one is read).
 struct StoredSettings {
   int display_mode = 0;
@@ -32,6 +34,10 @@ class IPersistence : public StoredSettings {
   // stored for its key.
   virtual void MarkRead(std::string_view /*key*/, int32_t /*line*/) {}
   virtual bool IsRead(std::string_view /*key*/, int32_t /*line*/) const { return false; }
+
+  // The whole settings record the system file keeps (the settings screen edits it); null when
+  // this part keeps none, and the screen then works on a record of its own.
+  virtual Settings* SettingsRecord() { return nullptr; }
 
   // While 1, SaveReadText writes nothing (the marks in memory still change).
   int read_text_save_suppressed = 0;

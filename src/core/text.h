@@ -9,7 +9,18 @@
 namespace nem {
 
 class CBuffer;
+class FontList;
 class IModes;
+
+// The player's settings the text part reads (the settings screen changes them).
+struct TextSettings {
+  int32_t text_speed = 3;  // 0, 1, 2 paced, 3 at once
+  bool skip_read_only = true;
+  int32_t auto_ms_per_char = 50;  // auto mode: a page waits ms x characters plus seconds
+  int32_t auto_page_seconds = 1;
+  bool voice_cut = false;    // the voice stops when the text advances
+  int32_t voice_groups = 3;  // bit 0 first group, bit 1 second group of voices on
+};
 
 class ITextSystem {
  public:
@@ -74,6 +85,22 @@ class ITextSystem {
   virtual void DrawScreenText(CBuffer& dst, int32_t x, int32_t y, const std::string& text, int32_t size,
                               uint32_t colour) {
     (void)dst, (void)x, (void)y, (void)text, (void)size, (void)colour;
+  }
+
+  // The settings screen's calls. The text speed, skip, auto-mode and voice settings take effect
+  // at once.
+  virtual void ApplyTextSettings(const TextSettings& settings) { (void)settings; }
+  // The message font's face (Shift-JIS), and the faces the player may choose from (null: none).
+  virtual std::string MessageFace() const { return {}; }
+  virtual const FontList* Fonts() { return nullptr; }
+  // A new face and window opacity: the message font is made again and the open window redrawn
+  // with its text.
+  virtual void ApplyMessageFont(const std::string& face_sjis, int opacity_percent) {
+    (void)face_sjis, (void)opacity_percent;
+  }
+  // The face's name written in that face, 24 pixels high, in white at (x, y) of `dst`.
+  virtual void DrawFaceName(CBuffer& dst, int32_t x, int32_t y, const std::string& face_sjis) {
+    (void)dst, (void)x, (void)y, (void)face_sjis;
   }
 };
 

@@ -39,6 +39,7 @@ class Persistence final : public IPersistence {
 
   void MarkRead(std::string_view key, int32_t line) override { marks_.Mark(key, line); }
   bool IsRead(std::string_view key, int32_t line) const override { return marks_.IsRead(key, line); }
+  Settings* SettingsRecord() override { return &system.settings; }
 
   // The whole record of the system file. The StoredSettings fields are the engine's copies of
   // some of its values: filled from it on load, written back into it on save.

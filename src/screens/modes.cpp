@@ -12,10 +12,17 @@ void Modes::MakeScreens() {
   if (context_) return;
   context_.emplace(ModeContext{platform_, flags_, messages_, loop_, host_, host_.ModeGraphics(),
                                host_.ModeSound(), host_.ModePersist()});
+  context_->text = host_.ModeText();
   msg_ = std::make_unique<CMsgMode>(*context_);
   logo_ = std::make_unique<CBlandLogo>(*context_);
   save_ = std::make_unique<CSaveMode>(*context_);
   save_->DisplayModeChanged(display_mode_);
+  config_ = std::make_unique<CConfigMode>(*context_, [this] { return AskInside(3, *config_); });
+  config_->movie_volume = [this](int attenuation, bool on) {
+    if (!movie_ || !movie_->has_player()) return;
+    movie_->player().SetVolume(attenuation);
+    movie_->player().SetMusicSwitch(on);
+  };
   stigma_ = std::make_unique<CStigmaMode>(*context_);
   bgm_ = std::make_unique<CBGMMode>(*context_);
   end_ = std::make_unique<CEndMode>(*context_);
@@ -38,6 +45,7 @@ bool Modes::Exists(ModeId id) const {
     case ModeId::kMsg:
     case ModeId::kSave:
     case ModeId::kLoad:
+    case ModeId::kConfig:
     case ModeId::kBGM:
     case ModeId::kEnd:
       return true;
@@ -94,6 +102,8 @@ int Modes::Run(ModeId id, int arg) {
       return Enter(*save_, "CSaveMode",
                    [&] { return save_->Execute(load ? CSaveMode::kLoad : CSaveMode::kSave); });
     }
+    case ModeId::kConfig:
+      return Enter(*config_, "CConfigMode", [&] { return config_->Execute(); });
     case ModeId::kStigma:
       return Enter(*stigma_, "CStigmaMode", [&] { return stigma_->Execute(arg); });
     case ModeId::kBGM:
@@ -122,6 +132,24 @@ int Modes::QuickLoad() {
 void Modes::DisplayModeChanged(int mode) {
   display_mode_ = mode;
   if (save_) save_->DisplayModeChanged(mode);
+}
+
+int Modes::AskInside(int kind, IProgMode& outer) {
+  // The box runs inside a screen that is already entered: the engine's side stays as it is.
+  if (flags_.msgbox_guard) return 2;
+  flags_.msgbox_guard = 1;
+  platform::EventLog& log = platform_.log();
+  log.Record("mode", {platform::LogField::Text("name", "CMsgMode"), platform::LogField::Text("op", "enter")});
+  const int result = msg_->Execute(kind, nullptr);
+  flags_.msgbox_guard = 0;
+  if (msg_->close_seen == 1) {
+    // The outer screen saw the request too and ends; the engine asks it again afterwards.
+    msg_->close_seen = 0;
+    outer.close_seen = 1;
+  }
+  log.Record("mode", {platform::LogField::Text("name", "CMsgMode"), platform::LogField::Text("op", "leave"),
+                      platform::LogField::Num("result", result)});
+  return result;
 }
 
 CMovieMode& Modes::Movie() {

@@ -8,6 +8,7 @@
 #include "core/mode_host.h"
 #include "core/modes.h"
 #include "screens/bgm_mode.h"
+#include "screens/config_mode.h"
 #include "screens/end_mode.h"
 #include "screens/cg_mode.h"
 #include "screens/h_mode.h"
@@ -62,6 +63,9 @@ class Modes final : public IModes {
   std::unique_ptr<CBlandLogo> logo_;
   std::unique_ptr<CMovieMode> movie_;
   std::unique_ptr<CSaveMode> save_;
+  // The settings screen and the yes/no box it asks from inside itself.
+  std::unique_ptr<CConfigMode> config_;
+  int AskInside(int kind, IProgMode& outer);
   std::unique_ptr<CStigmaMode> stigma_;
   std::unique_ptr<CBGMMode> bgm_;
   std::unique_ptr<CEndMode> end_;

@@ -40,6 +40,7 @@ class CMovieMode final : public IProgMode, public PausableMovie {
   void StopClip();
 
   CDirectShow& player() { return *player_; }
+  bool has_player() const { return player_ != nullptr; }
 
  private:
   bool StartMovie();

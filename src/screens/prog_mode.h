@@ -21,6 +21,7 @@
 namespace nem {
 
 class Graphics;
+class ITextSystem;
 
 inline constexpr int kNoElement = 255;
 
@@ -38,6 +39,7 @@ struct ModeContext {
   Graphics& graphics;
   ISoundSystem& sound;
   IPersistence& persist;
+  ITextSystem* text = nullptr;  // the text part, when there is one
 };
 
 // The whole-screen mix at level L = 64k + 1 of `to` over `from` into `out` through the mixing

@@ -12,6 +12,7 @@
 #include "script/script_engine.h"
 #include "text/anti_font.h"
 #include "text/font_catalog.h"
+#include "text/font_list.h"
 
 namespace nem {
 
@@ -58,9 +59,48 @@ TextSystem::~TextSystem() = default;
 
 // ---- start-up and settings ------------------------------------------------------------------
 
+void TextSystem::BuildFontList() {
+  if (!catalog_) catalog_ = std::make_unique<FontCatalog>();
+  fonts_ = std::make_unique<FontList>();
+  fonts_->Enumerate(*catalog_);
+}
+
+const FontList* TextSystem::Fonts() {
+  if (!fonts_) BuildFontList();
+  return fonts_.get();
+}
+
+void TextSystem::ApplyTextSettings(const TextSettings& settings) {
+  text_settings_ = settings;
+  auto_.settings().ms_per_char = settings.auto_ms_per_char;
+  auto_.settings().base_s = settings.auto_page_seconds;
+  auto_.skip_read_only = settings.skip_read_only;
+  auto_.cut_voice_on_advance = settings.voice_cut;
+  if (!printer_) return;
+  printer_->settings().text_speed = settings.text_speed;
+  printer_->settings().skip_read_only = settings.skip_read_only;
+}
+
+void TextSystem::ApplyMessageFont(const std::string& face_sjis, int opacity_percent) {
+  font_.face = face_sjis;
+  if (graphics_) graphics_->persist.window_opacity = opacity_percent;
+  ApplyFont();
+  RedrawOpenWindowText();
+}
+
+void TextSystem::DrawFaceName(CBuffer& dst, int32_t x, int32_t y, const std::string& face_sjis) {
+  if (!catalog_) catalog_ = std::make_unique<FontCatalog>();
+  if (!face_renderer_) face_renderer_ = std::make_unique<CAntiFont>(platform_.dialogs(), catalog_->Lookup());
+  FontDescription description;
+  description.height = 24;
+  description.face = face_sjis;
+  face_renderer_->SetFont(description);
+  face_renderer_->DrawText(dst, x, y, face_sjis, 0xFFFFFF);
+}
+
 void TextSystem::StartFontRenderer() {
   if (printer_ || !graphics_) return;
-  catalog_ = std::make_unique<FontCatalog>();
+  if (!catalog_) catalog_ = std::make_unique<FontCatalog>();
   renderer_ = std::make_unique<CAntiFont>(platform_.dialogs(), catalog_->Lookup());
   printer_ = std::make_unique<TextPrinter>(*renderer_, windows_, graphics_->screens.front().buffer(),
                                            std::as_const(graphics_->screens).back().buffer(),

@@ -29,6 +29,7 @@ namespace nem {
 
 class CAntiFont;
 class FontCatalog;
+class FontList;
 class Graphics;
 class Resources;
 
@@ -57,7 +58,7 @@ class TextSystem final : public ITextSystem, private PrinterHost {
   void ResetCurrentWindow() override;
   void ResetPrinterState() override;
   void ResetQuotation() override;
-  void BuildFontList() override {}
+  void BuildFontList() override;
   void StartFontRenderer() override;
   void HoverUpdate() override;
   void RunPrinter() override;
@@ -89,6 +90,11 @@ class TextSystem final : public ITextSystem, private PrinterHost {
   void DrawButtonCaption(CBuffer& dst, int32_t x, int32_t y, const std::string& caption) override;
   void DrawScreenText(CBuffer& dst, int32_t x, int32_t y, const std::string& text, int32_t size,
                       uint32_t colour) override;
+  void ApplyTextSettings(const TextSettings& settings) override;
+  std::string MessageFace() const override { return font_.face; }
+  const FontList* Fonts() override;
+  void ApplyMessageFont(const std::string& face_sjis, int opacity_percent) override;
+  void DrawFaceName(CBuffer& dst, int32_t x, int32_t y, const std::string& face_sjis) override;
 
   // ---- the script commands ----
   // `fnt` size, text colour, edge width, edge colour.
@@ -189,6 +195,9 @@ class TextSystem final : public ITextSystem, private PrinterHost {
   MessageFont font_;
   std::unique_ptr<FontCatalog> catalog_;
   std::unique_ptr<CAntiFont> renderer_;
+  std::unique_ptr<FontList> fonts_;
+  std::unique_ptr<CAntiFont> face_renderer_;  // the settings screen's face names
+  TextSettings text_settings_;
   std::unique_ptr<TextPrinter> printer_;
   ChoiceTable choices_;
   AutoSkip auto_;

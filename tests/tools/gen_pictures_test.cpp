@@ -105,6 +105,8 @@ TEST_F(GenPictures, WritesTheDocumentedFilesWithTheirSizes) {
       {"qload_yn", {1016, 552, 4}},         {"end_yn", {1016, 552, 4}},
       {"title_yn", {1016, 552, 4}},         {"cfini_yn", {1016, 552, 4}},
       {"ld_logo", {1280, 720, 3}},          {"ld_logo2", {1280, 720, 3}},
+      {"cfm_bk0", {1280, 720, 3}},          {"cfm_bk1", {1280, 720, 3}},
+      {"cfm_cp", {584, 384, 4}},            {"msgwnd1", {1280, 288, 4}},
       {"bgmm_bk", {1280, 720, 3}},          {"bgmm_cp", {712, 168, 4}},
       {"bgmm000", {960, 600, 4}},           {"endm_bk", {1280, 720, 3}},
   };

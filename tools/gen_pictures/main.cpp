@@ -39,6 +39,7 @@ int Run(int argc, char** argv) {
   AddInterfaceJobs(all);
   AddDialogJobs(all);
   AddSaveLoadJobs(all);
+  AddConfigJobs(all);
   AddStatusJobs(all);
   AddRoomJobs(all);
   AddGalleryJobs(all);

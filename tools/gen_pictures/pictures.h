@@ -44,6 +44,7 @@ void AddEffectJobs(std::vector<Job>& jobs);     // rule images and overlays
 void AddObjectJobs(std::vector<Job>& jobs);     // small objects in kinds 1 and 0xF8
 void AddDialogJobs(std::vector<Job>& jobs);     // the yes/no box sheets, the logos
 void AddSaveLoadJobs(std::vector<Job>& jobs);   // the save and load screen's pictures
+void AddConfigJobs(std::vector<Job>& jobs);     // the settings screen
 void AddStatusJobs(std::vector<Job>& jobs);     // the status screen and its window button
 void AddRoomJobs(std::vector<Job>& jobs);       // the music room and the ending list
 void AddGalleryJobs(std::vector<Job>& jobs);    // the gallery's and the recollection's pictures
