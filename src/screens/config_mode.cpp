@@ -7,6 +7,7 @@
 #include "core/persist.h"
 #include "graphics/blit.h"
 #include "graphics/graphics.h"
+#include "persist/voice_speakers.h"
 #include "platform/key_codes.h"
 #include "platform/sjis.h"
 #include "text/font_list.h"
@@ -44,13 +45,22 @@ TextSettings TextSettingsOf(const Settings& s) {
 }
 
 SoundLevels PlayerSoundLevels(const Settings& s) {
-  SoundLevels levels = SoundLevelsOf(s);
-  for (const cl::Speaker& speaker : cl::kSpeakers) {
-    levels.speakers.push_back({speaker.prefix, s[Settings::kSpeakerVolume + speaker.character],
-                               s[Settings::kSpeakerOn + speaker.character] != 0});
-  }
-  return levels;
+  // The per-character volumes and switches ride along: the sound part finds a voice's character
+  // by the same prefix table.
+  return SoundLevelsOf(s);
 }
+
+// The screen's character groups and the sound part's prefix table must name the same characters.
+constexpr bool SpeakersAgree() {
+  for (const cl::Speaker& speaker : cl::kSpeakers) {
+    bool found = false;
+    for (const VoiceSpeaker& v : kVoiceSpeakers)
+      found |= v.prefix == speaker.prefix && v.character == speaker.character;
+    if (!found) return false;
+  }
+  return true;
+}
+static_assert(SpeakersAgree());
 
 CConfigMode::CConfigMode(ModeContext& context, AskReset ask_reset)
     : IProgMode(context), ask_reset_(std::move(ask_reset)), own_(Settings::Defaults()) {
