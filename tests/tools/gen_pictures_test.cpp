@@ -100,13 +100,19 @@ TEST_F(GenPictures, WritesTheDocumentedFilesWithTheirSizes) {
       {"prompt_line", {32, 128, 4}},
       {"choice_bar", {760, 156, 4}},
       {"namecell1", {304, 96, 3}},
-      {"msgcell1", {32, 32, 3}},            {"wbtn_log", {100, 96, 4}},
-      {"wbtn_auto", {100, 96, 4}},          {"wbtn_skip", {100, 96, 4}},
-      {"qload_yn", {1016, 552, 4}},         {"end_yn", {1016, 552, 4}},
-      {"title_yn", {1016, 552, 4}},         {"cfini_yn", {1016, 552, 4}},
-      {"ld_logo", {1280, 720, 3}},          {"ld_logo2", {1280, 720, 3}},
+      {"msgcell1", {32, 32, 3}},
+      {"wbtn_log", {100, 96, 4}},
+      {"wbtn_auto", {100, 96, 4}},
+      {"wbtn_skip", {100, 96, 4}},
+      {"qload_yn", {1016, 552, 4}},
+      {"end_yn", {1016, 552, 4}},
+      {"title_yn", {1016, 552, 4}},
+      {"cfini_yn", {1016, 552, 4}},
+      {"ld_logo", {1280, 720, 3}},
+      {"ld_logo2", {1280, 720, 3}},
   };
   for (int f = 0; f < 5; ++f) expected["chr_ren." + std::to_string(f)] = {400, 620, 4};
+  for (const char* b : {"wbtn_qsave", "wbtn_qload"}) expected[b] = {100, 96, 4};
   expected["bg_memory"] = {1280, 720, 3};
   expected["obj_cat"] = {160, 150, 4};
   expected["obj_lantern.0"] = {220, 300, 3};  // the opaque base of kind 1

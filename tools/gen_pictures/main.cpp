@@ -38,6 +38,7 @@ int Run(int argc, char** argv) {
   AddObjectJobs(all);
   AddInterfaceJobs(all);
   AddDialogJobs(all);
+  AddQuickButtonJobs(all);
   std::vector<Job> jobs;
   if (argc > 2) {
     for (int i = 2; i < argc; ++i) {
