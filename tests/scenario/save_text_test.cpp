@@ -324,5 +324,90 @@ TEST(SaveText, TheDemoWindowsQuickSaveAndQuickLoad) {
   EXPECT_TRUE(fs::exists(fs::path(game) / "save/file101.dat"));
 }
 
+// The demo's street scene saves itself (float 7) while its music plays and a character waves (an
+// animation pattern); a fresh run loads the quick slot from the title: the picture after the fade
+// is the one of the run that never stopped, the music plays again and the scene goes on the same
+// way (the voice that was playing at the save is not started again).
+TEST(SaveText, TheDemoStreetSceneLoadsWithItsMusicAndGoesOn) {
+  const fs::path built = fs::path(NEM_BINARY_DIR) / "demo";
+  if (!fs::exists(built / "nem")) GTEST_SKIP() << "the demo game is not built";
+  test::TempDir scratch;
+  const std::string game = scratch / "demo";
+  fs::copy(built, game, fs::copy_options::recursive);
+  const std::string recorded = test::ReadFile(std::string(NEM_SOURCE_DIR) + "/demo/play.input");
+  const GameRun probe = PlayGame(game, recorded, 30000);
+  const uint32_t saved_at = TimeOf(probe, "save");
+  ASSERT_GT(saved_at, 0u);
+  const GameRun first = PlayGame(game, recorded, saved_at + 4000, {saved_at + 100});
+
+  // The fresh run: past the logo and the opening movie to the title, then the engine's load.
+  platform::headless::HeadlessOptions options = test::GameOptions(
+      game, "1900 key Space down\n1902 key Space up\n1950 key Space down\n1952 key Space up\n", 20000);
+  options.shots = {{3600, game + "/loaded.png"}};
+  platform::headless::HeadlessPlatform platform(options);
+  uint32_t loaded_at = 0;
+  {
+    CAppBase app(platform, GameParts());
+    ASSERT_TRUE(app.Startup());
+    CNemBase& nem = app.nem();
+    while (platform.now() < 3000 && nem.PumpMessage()) {
+      nem.DispatchInput();
+      nem.FrameStep();
+    }
+    ASSERT_EQ(nem.LoadGame(kQuickSaveSlot, 0), 1);
+    loaded_at = platform.now();
+    // The load's fade takes 500 ms; the picture at 3600 is the scene where the save left it.
+    ASSERT_LT(loaded_at, 3050u);
+    while (platform.now() < loaded_at + 5000 && nem.PumpMessage()) {
+      nem.DispatchInput();
+      nem.FrameStep();
+    }
+    app.ShutdownProgram();
+  }
+  platform.Finish();
+  GameRun second;
+  second.records = test::LogRecords(platform);
+  bool music = false;
+  for (const auto& r : second.records)
+    if (r["ev"] == "sound" && r["op"] == "play" && r["name"] == "bgm02.ogg" &&
+        r["t"].get<uint32_t>() >= loaded_at)
+      music = true;
+  EXPECT_TRUE(music) << "the music of the scene plays again";
+  // What the run that never stopped did in the 4 s after its save comes, in order, after the load.
+  std::vector<std::string> after_save = RecordsAfter(first, "save");
+  std::vector<std::string> after_load;
+  bool seen = false;
+  for (nlohmann::ordered_json r : second.records) {
+    if (!seen) {
+      seen = r["ev"] == "load";
+      continue;
+    }
+    if (r["ev"] == "sound" && r["name"] == "bgm02.ogg") continue;  // the restart of the music
+    r.erase("t");
+    after_load.push_back(r.dump());
+  }
+  std::erase_if(after_save, [](const std::string& r) {
+    return r.find("ga0001.ogg") != std::string::npos || r.find("bgm02.ogg") != std::string::npos;
+  });
+  ASSERT_GE(after_load.size(), after_save.size());
+  after_load.resize(after_save.size());
+  EXPECT_EQ(after_load, after_save);
+  const std::string bytes = test::ReadFile(game + "/loaded.png");
+  auto loaded = DecodePng(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  ASSERT_TRUE(loaded.has_value());
+  ASSERT_EQ(first.shots.size(), 1u);
+  // Ren waves on the right (his pattern comes back with its frame, but its clock within the frame
+  // is not kept in the file): everything left of him is the same to the pixel, and so is the
+  // picture once his waving frame is left out.
+  ASSERT_EQ(loaded->pixels.size(), first.shots[0].pixels.size());
+  size_t different = 0, outside = 0;
+  for (size_t i = 0; i < loaded->pixels.size(); ++i) {
+    if (loaded->pixels[i] == first.shots[0].pixels[i]) continue;
+    ++different;
+    if (static_cast<int>(i % 1280) < 800) ++outside;
+  }
+  EXPECT_EQ(outside, 0u) << different << " pixels differ";
+}
+
 }  // namespace
 }  // namespace nem
