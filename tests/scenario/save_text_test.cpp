@@ -297,8 +297,8 @@ TEST(SaveText, ThePageVoiceCanBePlayedAgainRightAfterTheLoad) {
   EXPECT_NE(voices[0].find("vo1"), std::string::npos) << voices[0];
 }
 
-// The demo's message windows carry the quick-save and quick-load buttons: at the first page prompt
-// of the story the one saves the quick slot and the other brings it back, and the story goes on.
+// The demo's message windows carry the quick-save and quick-load buttons: at a page prompt of the
+// story the one saves the quick slot and the other brings it back, and the story goes on.
 TEST(SaveText, TheDemoWindowsQuickSaveAndQuickLoad) {
   const fs::path built = fs::path(NEM_BINARY_DIR) / "demo";
   if (!fs::exists(built / "nem")) GTEST_SKIP() << "the demo game is not built";
@@ -306,13 +306,14 @@ TEST(SaveText, TheDemoWindowsQuickSaveAndQuickLoad) {
   const std::string game = scratch / "demo";
   fs::copy(built, game, fs::copy_options::recursive);
   std::string input = test::ReadFile(std::string(NEM_SOURCE_DIR) + "/demo/play.input");
-  const std::string next = "7000 click 640 200";
+  const std::string next = "8500 click 640 200";
   ASSERT_NE(input.find(next), std::string::npos);
-  // Window 0 stands at (40, 340); its buttons at y 338, quick save at x 420, quick load at 530.
+  // At the page prompt of Aoi's line. Window 0 stands at (40, 340); its buttons at y 338, quick
+  // save at x 420, quick load at 530.
   input =
       input.substr(0, input.find(next)) +
-      "6600 click 510 694\n6700 move 640 200\n6800 click 620 694\n6900 move 640 200\n8000 click 640 200\n";
-  const GameRun run = PlayGame(game, input, 9500);
+      "8000 click 510 694\n8100 move 640 200\n8200 click 620 694\n8300 move 640 200\n9000 click 640 200\n";
+  const GameRun run = PlayGame(game, input, 10500);
   std::vector<std::string> events;
   for (const auto& r : run.records) {
     if (r["ev"] == "save" || r["ev"] == "load")
