@@ -25,6 +25,8 @@
 #include "platform/sjis.h"
 #include "support/headless_test.h"
 #include "support/test_pictures.h"
+#include "text/backlog.h"
+#include "text/text_system.h"
 
 namespace nem {
 namespace {
@@ -295,6 +297,38 @@ TEST(SaveText, ThePageVoiceCanBePlayedAgainRightAfterTheLoad) {
   }
   ASSERT_EQ(voices.size(), 1u) << nlohmann::ordered_json(second.records).dump();
   EXPECT_NE(voices[0].find("vo1"), std::string::npos) << voices[0];
+}
+
+// The page a load put into the backlog is there once; when the player finishes it, the finished
+// page takes its place (with the voice) instead of following it.
+TEST(SaveText, AFinishedPageReplacesTheEntryItsLoadPutIntoTheBacklog) {
+  test::TempDir game;
+  WriteGame(game, false);
+  ASSERT_GT(TimeOf(PlayGame(game.path(), "3500 click 640 200\n5500 click 1040 650\n", 6000), "save"), 0u);
+  ASSERT_NO_FATAL_FAILURE(TellNextRunToLoad(game));
+  platform::headless::HeadlessPlatform platform(test::GameOptions(game.path(), "4000 click 640 200\n", 6000));
+  CAppBase app(platform, GameParts());
+  ASSERT_TRUE(app.Startup());
+  CNemBase& nem = app.nem();
+  auto* text = dynamic_cast<TextSystem*>(&nem.text);
+  ASSERT_NE(text, nullptr);
+  auto run_to = [&](uint32_t t) {
+    while (platform.now() < t && nem.PumpMessage()) {
+      nem.DispatchInput();
+      nem.FrameStep();
+    }
+  };
+  run_to(3500);
+  const Backlog& backlog = text->backlog();
+  ASSERT_EQ(backlog.size(), 1u);
+  EXPECT_FALSE(EndsWithPageMark(backlog.entry(0).text));
+  EXPECT_EQ(backlog.entry(0).voice, "vo1");
+  run_to(4500);  // the click at the page prompt finishes the page
+  ASSERT_EQ(backlog.size(), 1u);
+  EXPECT_TRUE(EndsWithPageMark(backlog.entry(0).text)) << backlog.entry(0).text;
+  EXPECT_NE(backlog.entry(0).text.find(Utf8ToSjis("二行目")), std::string::npos);
+  EXPECT_EQ(backlog.entry(0).voice, "vo1");
+  app.ShutdownProgram();
 }
 
 // The demo's message windows carry the quick-save and quick-load buttons: at a page prompt of the
