@@ -610,6 +610,8 @@ void TextPrinter::RestorePrompt(PromptKind kind, uint32_t now_ms) {
   prompt_frame_ = -1;
   prompt_rect_ = {};
   under_prompt_.clear();
+  shown_.clear();
+  speaker_.clear();
 }
 
 std::string TextPrinter::PageSoFar() const {

@@ -272,9 +272,10 @@ TEST(SaveText, ALoadedPageGoesOnAsTheRunThatNeverStopped) {
                                     static_cast<uint32_t>(10000 + shift), {loaded_at + 600});
     ASSERT_EQ(first.shots.size(), 1u);
     ASSERT_EQ(second.shots.size(), 1u);
-    if (c.same_picture)
+    if (c.same_picture) {
       EXPECT_TRUE(first.shots[0].pixels == second.shots[0].pixels)
           << "the picture after the load is the saved one";
+    }
     const std::vector<std::string> after_save = RecordsAfter(first, "save");
     EXPECT_GE(after_save.size(), 3u);
     EXPECT_EQ(RecordsAfter(second, "load"), after_save);
