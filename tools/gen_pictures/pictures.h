@@ -43,7 +43,9 @@ void AddInterfaceJobs(std::vector<Job>& jobs);  // buttons, gauge, message windo
 void AddEffectJobs(std::vector<Job>& jobs);     // rule images and overlays
 void AddObjectJobs(std::vector<Job>& jobs);     // small objects in kinds 1 and 0xF8
 void AddDialogJobs(std::vector<Job>& jobs);     // the yes/no box sheets, the logos
-void AddQuickButtonJobs(std::vector<Job>& jobs);  // the window's quick-save and quick-load buttons
+
+// The message window's quick-save and quick-load buttons.
+void AddQuickButtonJobs(std::vector<Job>& jobs);
 
 // Opens the interface face or gives the reason it is missing.
 Result<std::unique_ptr<Font>> OpenUiFont();
