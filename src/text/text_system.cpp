@@ -323,8 +323,8 @@ void TextSystem::RestorePage(LoadedPage loaded) {
 void TextSystem::RunFade(const WindowFade& fade) {
   CBuffer& front = graphics_->screens.front().buffer();
   CBuffer without, with;
-  if (without.Create(CBuffer::kMemory, kScreenH, kScreenW, nullptr) == 0 ||
-      with.Create(CBuffer::kMemory, kScreenH, kScreenW, nullptr) == 0)
+  if (without.Create(CBuffer::kMemory, kScreenH, kScreenW, nullptr) != CBuffer::kOk ||
+      with.Create(CBuffer::kMemory, kScreenH, kScreenW, nullptr) != CBuffer::kOk)
     return;
   const CBuffer& back = std::as_const(graphics_->screens).back().buffer();
   const MessageWindow& w = *windows_.current();

@@ -294,7 +294,7 @@ TEST_F(DemoGame, TheWheelOpensAndClosesTheBacklogOverTheWaitingPage) {
   // The wheel never advanced the story: the next page is still the one after the recorded click.
   const std::vector<std::string> stops = Records(Slurp(shots / "log.jsonl"), "text");
   ASSERT_EQ(stops.size(), 6u);
-  EXPECT_NE(stops[5].find("\"t\":14761,"), std::string::npos) << stops[5];
+  EXPECT_NE(stops[5].find("\"t\":14760,"), std::string::npos) << stops[5];
 }
 
 // Holding Ctrl at a page prompt skips: the skip record goes on, the pages after it go by without

@@ -236,10 +236,7 @@ TEST(SaveText, ALoadedPageGoesOnAsTheRunThatNeverStopped) {
     uint32_t save_click;      // 0: none (the script saves)
     const char* before_save;  // a record the run must have before the save
   } cases[] = {
-      // This game's window frame is not drawn under the text typed before its first page prompt in
-      // the run that never stops (the window's opening is drawn over by the picture composed after
-      // it); the load draws the open window whole, so only the logs are compared here.
-      {"in the middle of a page", true, false, 0, "一行目"},
+      {"in the middle of a page", true, true, 0, "一行目"},
       {"at the page prompt", false, true, 5500, "二行目"},
       {"at the choice", false, true, 6500, "二行目"},
   };
@@ -300,6 +297,26 @@ TEST(SaveText, ThePageVoiceCanBePlayedAgainRightAfterTheLoad) {
   EXPECT_NE(voices[0].find("vo1"), std::string::npos) << voices[0];
 }
 
+// `wndon` fades the window in over its time and leaves it drawn (the fade once returned at once
+// and left the window to the next recomposition, so the first page was typed on the bare picture).
+TEST(SaveText, TheWindowFadesInAndStaysDrawnUnderItsText) {
+  test::TempDir game;
+  WriteGame(game, false);
+  std::string story = Story(false);
+  story.replace(story.find("wndon(100)"), 10, "wndon(1000)");
+  test::WriteFile(game / "txt/START.TXT", Utf8ToSjis(story));
+  const GameRun run = PlayGame(game.path(), "", 5000, {1900, 2500, 4500});
+  ASSERT_EQ(run.shots.size(), 3u);
+  // A point of the frame picture, away from the text and the name plate.
+  const size_t at = static_cast<size_t>(680) * 1280 + 700;
+  const uint32_t before = run.shots[0].pixels[at], during = run.shots[1].pixels[at],
+                 after = run.shots[2].pixels[at];
+  EXPECT_NE(during, before) << "the fade has begun";
+  EXPECT_NE(during, after) << "the fade is under way";
+  EXPECT_NE(after, before) << "the window is drawn once the fade is over";
+  EXPECT_NE(nlohmann::ordered_json(run.records).dump().find("一行目"), std::string::npos);
+}
+
 // The page a load put into the backlog is there once; when the player finishes it, the finished
 // page takes its place (with the voice) instead of following it.
 TEST(SaveText, AFinishedPageReplacesTheEntryItsLoadPutIntoTheBacklog) {
@@ -348,7 +365,7 @@ TEST(SaveText, TheDemoWindowsQuickSaveAndQuickLoad) {
   input =
       input.substr(0, input.find(next)) +
       "8000 click 510 694\n8100 move 640 200\n8200 click 620 694\n8300 move 640 200\n9000 click 640 200\n";
-  const GameRun run = PlayGame(game, input, 10500);
+  const GameRun run = PlayGame(game, input, 12500);
   std::vector<std::string> events;
   for (const auto& r : run.records) {
     if (r["ev"] == "save" || r["ev"] == "load")
