@@ -56,6 +56,8 @@ set(_demo_pictures
   "wbtn_log|32|wbtn_log.abm|loose"
   "wbtn_auto|32|wbtn_auto.abm|loose"
   "wbtn_skip|32|wbtn_skip.abm|aos"
+  "wbtn_qsave|32|wbtn_qsave.abm|loose"
+  "wbtn_qload|32|wbtn_qload.abm|aos"
   "prompt_page|32|prompt_page.abm|loose"
   "prompt_line|32|prompt_line.abm|loose"
   "choice_bar|32|choice_bar.abm|aos"

@@ -15,6 +15,7 @@
 #include "platform/sjis.h"
 #include "resource/resources.h"
 #include "script/script_engine.h"
+#include "text/text_system.h"
 
 namespace nem {
 namespace {
@@ -80,9 +81,171 @@ bool ScriptExists(CNemBase& nem, std::string_view name) {
 
 }  // namespace
 
-void FillTextSections(CNemBase&, SaveSnapshot&) {}
+namespace {
 
-void RestoreTextSections(CNemBase&, const SaveSnapshot&) {}
+// The engine's text part when it is the real one (the null part has nothing to save).
+TextSystem* TextPart(CNemBase& nem) {
+  auto* text = dynamic_cast<TextSystem*>(&nem.text);
+  return text && text->started() ? text : nullptr;
+}
+
+SavedWindow SaveWindow(const MessageWindow& w) {
+  SavedWindow s;
+  std::copy(std::begin(w.flags), std::end(w.flags), s.flags.begin());
+  s.x = w.x, s.y = w.y, s.width = w.width, s.height = w.height;
+  s.tint_percent = w.tint_percent;
+  s.area_x = w.area[0], s.area_y = w.area[1], s.area_width = w.area[2], s.area_height = w.area[3];
+  s.tint_red = w.tint[0], s.tint_green = w.tint[1], s.tint_blue = w.tint[2];
+  s.opacity = w.opacity_copy;
+  s.left_margin = w.left_margin, s.top_margin = w.top_margin;
+  s.line_spacing = w.line_spacing, s.character_spacing = w.char_spacing;
+  s.lines_per_window = w.lines_per_window, s.characters_per_line = w.chars_per_line;
+  if (w.frame.HasPicture()) s.frame = SavedWindowPicture{w.frame.name, w.frame.x, w.frame.y};
+  if (w.page_prompt.HasPicture())
+    s.page_prompt = SavedPagePrompt{w.page_prompt.name, w.page_prompt.x, w.page_prompt.y, w.page_prompt.frame,
+                                    w.page_prompt_follows_cursor};
+  if (w.pause_prompt.HasPicture())
+    s.pause_prompt =
+        SavedPausePrompt{w.pause_prompt.name, w.pause_prompt.x, w.pause_prompt.y, w.pause_prompt.frame};
+  for (const WindowButton& b : w.buttons) {
+    if (!b.picture.HasPicture()) continue;
+    s.buttons.push_back({b.picture.name, b.command, b.x, b.y,
+                         b.label.HasPicture() ? b.label.name : std::string(), b.label.x, b.label.y});
+  }
+  return s;
+}
+
+// A saved window as a closed record of the table, its pictures named (the text part loads them).
+// The fields are as wide as the window record keeps them: the file's words are cut to them.
+MessageWindow LoadWindow(const SavedWindow& s, int32_t opacity) {
+  auto i16 = [](int32_t v) { return static_cast<int16_t>(v); };
+  auto i8 = [](int32_t v) { return static_cast<int8_t>(v); };
+  MessageWindow w;
+  std::copy(s.flags.begin(), s.flags.end(), std::begin(w.flags));
+  w.x = i16(s.x), w.y = i16(s.y), w.width = i16(s.width), w.height = i16(s.height);
+  w.tint_percent = i8(s.tint_percent);
+  w.area[0] = i16(s.area_x), w.area[1] = i16(s.area_y), w.area[2] = i16(s.area_width),
+  w.area[3] = i16(s.area_height);
+  w.tint[0] = s.tint_red, w.tint[1] = s.tint_green, w.tint[2] = s.tint_blue;
+  // The opacity copy follows the player's current setting, not the one at the time of saving.
+  w.opacity_copy = i8(opacity);
+  w.left_margin = i16(s.left_margin), w.top_margin = i16(s.top_margin);
+  w.line_spacing = i8(s.line_spacing), w.char_spacing = i8(s.character_spacing);
+  w.lines_per_window = i8(s.lines_per_window), w.chars_per_line = i8(s.characters_per_line);
+  w.state = MessageWindow::kClosed;
+  auto picture = [&](ImageRecord& record, const std::string& name, int32_t x, int32_t y, int32_t frame) {
+    record.name = name;
+    record.x = i16(x);
+    record.y = i16(y);
+    record.frame = frame;
+  };
+  if (s.frame) picture(w.frame, s.frame->name, s.frame->x, s.frame->y, 0);
+  if (s.page_prompt) {
+    picture(w.page_prompt, s.page_prompt->name, s.page_prompt->x, s.page_prompt->y,
+            s.page_prompt->last_frame);
+    w.page_prompt_follows_cursor = s.page_prompt->follows_cursor;
+  }
+  if (s.pause_prompt)
+    picture(w.pause_prompt, s.pause_prompt->name, s.pause_prompt->x, s.pause_prompt->y,
+            s.pause_prompt->last_frame);
+  for (const SavedWindowButton& b : s.buttons) {
+    WindowButton& button = w.buttons.emplace_back();
+    picture(button.picture, b.picture, 0, 0, 0);
+    button.command = b.command;
+    button.x = i16(b.x);
+    button.y = i16(b.y);
+    if (!b.label.empty()) picture(button.label, b.label, b.label_x, b.label_y, 0);
+  }
+  w.HomeCursor();
+  return w;
+}
+
+// The story line the saved position stands on, as the printer received it: the file keeps only
+// the part of the page from its log start, and the line gives the whole page back.
+std::optional<std::string> PageOfLine(ScriptEngine& s, int play_mode) {
+  const int n = s.line_number;
+  if (n < 1 || n > static_cast<int>(s.lines.size())) return std::nullopt;
+  const std::string line(s.lines[static_cast<size_t>(n - 1)]);
+  if (line.empty()) return std::nullopt;
+  const auto first = static_cast<unsigned char>(line[0]);
+  if (!IsSjisLead(first) && first != '@' && first != '\\' && first != '[') return std::nullopt;
+  std::string speaker;
+  int characters = 0;
+  std::string page = s.PrintText(line, speaker, characters);
+  if (play_mode != kPlayNovel && n + 1 <= static_cast<int>(s.lines.size()) &&
+      s.lines[static_cast<size_t>(n)].empty())
+    page += "\\f";
+  return page;
+}
+
+}  // namespace
+
+void FillTextSections(CNemBase& nem, SaveSnapshot& snap) {
+  TextSystem* text = TextPart(nem);
+  if (!text) return;
+  MessageWindows& windows = text->windows();
+  for (size_t i = 0; i < windows.size(); ++i) snap.windows.push_back(SaveWindow(windows.at(i)));
+  snap.current_window = windows.current_index();
+
+  const PrinterState& p = text->printer_state();
+  snap.read_offset = static_cast<int32_t>(p.read);
+  snap.text_log = p.log;
+  snap.page_text = p.page.substr(std::min<size_t>(p.log_start, p.page.size()));
+  snap.text_continues = p.text_continues ? 1 : 0;
+  snap.voice = text->voice();
+  for (const ChoiceRecord& c : text->choices().records())
+    snap.choices.push_back({c.x, c.y, c.width, c.height, c.text});
+}
+
+void RestoreTextSections(CNemBase& nem, const SaveSnapshot& snap) {
+  TextSystem* text = TextPart(nem);
+  if (!text) return;
+  std::vector<MessageWindow> windows;
+  windows.reserve(snap.windows.size());
+  for (const SavedWindow& w : snap.windows) windows.push_back(LoadWindow(w, nem.persist.window_opacity));
+  text->RestoreWindows(std::move(windows), snap.current_window);
+
+  TextSystem::LoadedPage page;
+  page.log = snap.text_log;
+  page.voice = snap.voice;
+  page.wait = static_cast<uint32_t>(snap.wait_state);
+  page.text_continues = snap.text_continues != 0;
+  // The page from the log start on is in the file; where it began is told by the story line,
+  // whose text ends with it. A line that no longer matches leaves the saved part as the page.
+  const std::string& rest = snap.page_text;
+  const std::optional<std::string> whole = PageOfLine(nem.script, snap.play_mode);
+  const auto read = static_cast<uint32_t>(std::max(snap.read_offset, 0));
+  if (whole && whole->size() >= rest.size() && whole->ends_with(rest) &&
+      read >= whole->size() - rest.size()) {
+    page.page = *whole;
+    page.log_start = static_cast<uint32_t>(whole->size() - rest.size());
+    page.read = read;
+  } else {
+    page.page = rest;
+    page.log_start = 0;
+    page.read = std::min<uint32_t>(read, static_cast<uint32_t>(rest.size()));
+  }
+  // In the middle of a line (typing, or at a pause inside it) the printer goes on after the fade.
+  page.active = page.read < page.page.size() && (page.wait == kWaitPrinting || page.wait == kWaitLinePrompt);
+  for (const SavedChoice& c : snap.choices) {
+    ChoiceRecord& r = page.choices.emplace_back();
+    r.x = static_cast<int16_t>(c.x);
+    r.y = static_cast<int16_t>(c.y);
+    r.width = static_cast<int16_t>(c.width);
+    r.height = static_cast<int16_t>(c.height);
+    r.text = c.text;
+  }
+  text->RestorePage(std::move(page));
+}
+
+namespace {
+
+bool PrinterGoesOnAfterLoad(CNemBase& nem) {
+  TextSystem* text = TextPart(nem);
+  return text && text->printer_state().active;
+}
+
+}  // namespace
 
 SaveSnapshot CaptureSnapshot(CNemBase& nem) {
   ScriptEngine& s = nem.script;
@@ -256,6 +419,8 @@ int LoadGame(CNemBase& nem, int slot, bool confirm) {
   nem.scene.effects.Start(effect::kLoadFade, 0, 0, 0, 1280, 720, static_cast<int32_t>(nem.Ticks()),
                           snap.wait_state, snap.text_continues);
   nem.scene.effects.Current().d = kLoadFadeMs;
+  // A page saved in the middle of a line is printed on once the fade is over.
+  if (PrinterGoesOnAfterLoad(nem)) nem.scene.effects.Queue(effect::kTextPrinter, 0, 0, 0, 0, 0);
   nem.wait_state = 1;  // held until the fade ends
   nem.picture_change = 0;
   nem.transition_mark = 0;

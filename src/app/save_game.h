@@ -14,8 +14,10 @@ class CNemBase;
 // Everything of the running game a slot file keeps.
 SaveSnapshot CaptureSnapshot(CNemBase& nem);
 
-// The windows, page text and choices of the snapshot: the text system's part. Until the text
-// system offers its state these leave the text sections empty and restore nothing.
+// The windows, page text, choices and the page's voice of the snapshot: the text system's part
+// (nothing with the null text part). Restoring puts the window table back with its pictures, the
+// page as the printer left it and a waiting choice list; the voice comes back with the page's
+// backlog entry, so it can be played again at once.
 void FillTextSections(CNemBase& nem, SaveSnapshot& snapshot);
 void RestoreTextSections(CNemBase& nem, const SaveSnapshot& snapshot);
 

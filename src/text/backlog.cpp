@@ -113,6 +113,13 @@ void Backlog::AddPage(std::string text, std::string_view voice) {
   if (EndsWithPageMark(entries_.back().text)) marked_.push_back(entries_.size() - 1);
 }
 
+void Backlog::DropLast() {
+  if (entries_.empty()) return;
+  if (!marked_.empty() && marked_.back() == entries_.size() - 1) marked_.pop_back();
+  entries_.pop_back();
+  pointed_ = -1;
+}
+
 void Backlog::Clear() {
   entries_.clear();
   marked_.clear();

@@ -81,6 +81,8 @@ class Backlog {
 
   // Appends an entry (the voice name is cut to 31 bytes).
   void AddPage(std::string text, std::string_view voice);
+  // Takes the newest entry away (a page put back by a load, replaced by the finished page).
+  void DropLast();
   // Empties the list (clrbacklog). An open backlog stays open on an empty page.
   void Clear();
   size_t size() const { return entries_.size(); }

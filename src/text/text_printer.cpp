@@ -604,6 +604,16 @@ void TextPrinter::RedrawPage(std::optional<std::string_view> text, bool present)
   prompt_frame_ = -1;  // a waiting prompt is drawn again at its next step
 }
 
+void TextPrinter::RestorePrompt(PromptKind kind, uint32_t now_ms) {
+  prompt_ = kind;
+  prompt_start_ms_ = now_ms;
+  prompt_frame_ = -1;
+  prompt_rect_ = {};
+  under_prompt_.clear();
+  shown_.clear();
+  speaker_.clear();
+}
+
 std::string TextPrinter::PageSoFar() const {
   std::string text = state_.log;
   if (state_.active && state_.log_start <= state_.read && state_.read <= state_.page.size()) {

@@ -177,6 +177,10 @@ class TextPrinter {
   // text log and the part of the line printed since).
   void RedrawPage(std::optional<std::string_view> text, bool present);
   std::string PageSoFar() const;
+  // After a load: the prompt the restored page waits at (none, pause or page) comes back; its
+  // animation starts again at `now_ms` and it is drawn at the next animation step. What the page
+  // showed before the load is forgotten (`RedrawPage` lays the restored page out again).
+  void RestorePrompt(PromptKind kind, uint32_t now_ms);
 
  private:
   enum class Element : uint8_t { kContinue, kDrew, kStop, kEndStep };

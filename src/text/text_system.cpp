@@ -303,6 +303,61 @@ void TextSystem::RedrawAfterLoad() {
   graphics_->screens.Present(kWholeScreen);
 }
 
+void TextSystem::AddFinishedPage(const std::string& page) {
+  // The page goes into the backlog, marked as a page of its own. A page a load put back was
+  // entered as it stood then; the finished page replaces it instead of repeating its start.
+  if (loaded_entry_ && backlog_.size() > 0) backlog_.DropLast();
+  loaded_entry_ = false;
+  backlog_.AddPage(EndsWithPageMark(page) ? page : page + "\\f", voice_);
+  voice_.clear();
+}
+
+void TextSystem::RestorePage(LoadedPage loaded) {
+  if (!Ready()) return;
+  const uint32_t now = loop_.Ticks();
+  PrinterState& s = printer_->state();
+  s.page = std::move(loaded.page);
+  s.page.resize(std::min(s.page.size(), PrinterState::kBufferSize - 1));
+  s.read = std::min<uint32_t>(loaded.read, static_cast<uint32_t>(s.page.size()));
+  s.log_start = std::min(loaded.log_start, s.read);
+  s.log = std::move(loaded.log);
+  s.log.resize(std::min(s.log.size(), PrinterState::kBufferSize - 1));
+  s.name.clear();
+  s.quotation = 0;
+  s.text_continues = loaded.text_continues;
+  s.active = loaded.active;
+  s.wait = loaded.wait;
+  s.last_char_ms = now;
+  voice_ = loaded.voice.substr(0, std::min(loaded.voice.size(), Backlog::kVoiceBytes));
+  printer_->RestorePrompt(loaded.wait == TextPrinter::kWaitPause  ? PromptKind::kPause
+                          : loaded.wait == TextPrinter::kWaitPage ? PromptKind::kPage
+                                                                  : PromptKind::kNone,
+                          now);
+
+  choices_.Restore(loaded.choices, -1);
+  choice_texts_.clear();
+  for (const ChoiceRecord& c : choices_.records()) choice_texts_.push_back(c.text);
+
+  const std::string entry = flags_.play_mode == kPlayNovel ? s.page.substr(s.log_start) : s.log;
+  loaded_entry_ = false;
+  if (!entry.empty()) {
+    backlog_.AddPage(entry, voice_);
+    loaded_entry_ = true;
+  }
+  auto_.OnStoryLine(now, static_cast<int>(s.log.size() / 2));
+
+  for (size_t i = 0; i < windows_.size(); ++i) windows_.at(i).HomeCursor();
+  MessageWindow* w = windows_.current();
+  if (!w) return;
+  const bool text_wait = loaded.wait == TextPrinter::kWaitPause || loaded.wait == TextPrinter::kWaitPage ||
+                         loaded.wait == kWaitChoice || loaded.wait == TextPrinter::kWaitTyping;
+  if (printer_->PageSoFar().empty() && choices_.count() == 0 && !text_wait) return;
+  // The window shows the page: its cursor is laid out again by printing the page so far.
+  w->state = MessageWindow::kOpen;
+  SyncSettings();
+  printer_->RedrawPage(std::nullopt, false);
+}
+
 // ---- opening and closing ----------------------------------------------------------------------
 
 void TextSystem::RunFade(const WindowFade& fade) {
@@ -514,11 +569,7 @@ bool TextSystem::AdvanceText(bool automatic) {
   SyncSettings();
   const std::string page = printer_->state().log;
   const TextPrinter::Decided decided = printer_->DecideRelease(automatic);
-  if (decided == TextPrinter::Decided::kPageCleared) {
-    // The page just read goes into the backlog, marked as a page of its own.
-    backlog_.AddPage(EndsWithPageMark(page) ? page : page + "\\f", voice_);
-    voice_.clear();
-  }
+  if (decided == TextPrinter::Decided::kPageCleared) AddFinishedPage(page);
   // A new page types again after a click, but a skip goes on past it.
   const bool skipping = flags_.text_mode == kTextSkipRead || flags_.text_mode == kTextSkipAll;
   if (skipping) printer_->state().text_mode = flags_.text_mode;
@@ -591,10 +642,7 @@ void TextSystem::StepCheck() {
     EffectQueue& effects = graphics_->scene.effects;
     if (effects.CurrentEffect() == 1 || effects.CurrentEffect() == 2) effects.Pop();
     const std::string page = printer_->state().log;
-    if (!page.empty()) {
-      backlog_.AddPage(EndsWithPageMark(page) ? page : page + "\\f", voice_);
-      voice_.clear();
-    }
+    if (!page.empty()) AddFinishedPage(page);
     SyncSettings();
     printer_->ClearPage();
     flags_.wait_state = kept;
@@ -787,6 +835,7 @@ bool TextSystem::DecideChoice() {
   if (d.kind != ChoiceDecision::kDecided) return d.kind == ChoiceDecision::kButton;
   graphics_->script.SetReg(ScriptArg::Int(d.index));
   backlog_.AddPage(d.backlog_page, "");
+  loaded_entry_ = false;
   platform_.log().Record("choice", {platform::LogField::List("options", choice_texts_),
                                     platform::LogField::Num("chosen", d.index)});
   choices_.Clear();

@@ -79,7 +79,10 @@ class TextSystem final : public ITextSystem, private PrinterHost {
   void AddPendingLineBreak() override {}
   // The read-text mark of the current script position (also the printer's, at a page prompt).
   void MarkRead() override;
-  void ClearBacklog() override { backlog_.Clear(); }
+  void ClearBacklog() override {
+    backlog_.Clear();
+    loaded_entry_ = false;
+  }
   void HomeCursor() override;
   void ClearPageText() override;
   bool CurrentWindowOpen() const override;
@@ -134,6 +137,28 @@ class TextSystem final : public ITextSystem, private PrinterHost {
   const std::string& voice() const { return voice_; }
   void RestoreVoice(std::string voice) { voice_ = std::move(voice); }
   void RestoreFont(const MessageFont& font);
+  // The printer exists (after the engine's start-up): the page can be saved and put back.
+  bool started() const { return printer_ != nullptr; }
+
+  // A page put back by a load (after RestoreWindows): the printer's page, read position, log
+  // start and text log, whether the printer was in the middle of the page, the text-continues
+  // flag, the voice of the page, the choice list that waits, and the saved wait state (the load's
+  // fade gives it back to the engine; the prompt it names is shown again).
+  struct LoadedPage {
+    std::string page;
+    uint32_t read = 0, log_start = 0;
+    std::string log;
+    bool active = false;
+    bool text_continues = false;
+    std::string voice;
+    std::vector<ChoiceRecord> choices;
+    uint32_t wait = 0;
+  };
+  // The page comes back as it was saved: the current window opens when the page shows text or a
+  // choice, its cursor is laid out again from the page so far, the page so far goes into the
+  // backlog as one page with its voice (so the voice can be played again at once; the finished
+  // page takes that entry's place), and auto mode's deadline starts again.
+  void RestorePage(LoadedPage page);
 
  private:
   // PrinterHost
@@ -181,6 +206,8 @@ class TextSystem final : public ITextSystem, private PrinterHost {
   // Every picture composed again (back, window and front screen), then every open window with its
   // text; windows the player hid are shown again.
   void RedrawWindows();
+  // A finished page into the backlog with the voice of the page.
+  void AddFinishedPage(const std::string& page);
 
   platform::Platform& platform_;
   EngineFlags& flags_;
@@ -206,6 +233,7 @@ class TextSystem final : public ITextSystem, private PrinterHost {
   std::vector<std::string> choice_texts_;  // as the list was offered, for the `choice` record
   Backlog backlog_;
   std::string voice_;
+  bool loaded_entry_ = false;  // the newest backlog entry is the page a load put back
 };
 
 }  // namespace nem

@@ -118,6 +118,7 @@ TEST_F(GenPictures, WritesTheDocumentedFilesWithTheirSizes) {
     expected[std::string("wbtn_") + face] = {100, 96, 4};
   }
   for (int f = 0; f < 5; ++f) expected["chr_ren." + std::to_string(f)] = {400, 620, 4};
+  for (const char* b : {"wbtn_qsave", "wbtn_qload"}) expected[b] = {100, 96, 4};
   expected["bg_memory"] = {1280, 720, 3};
   expected["obj_cat"] = {160, 150, 4};
   expected["obj_lantern.0"] = {220, 300, 3};  // the opaque base of kind 1

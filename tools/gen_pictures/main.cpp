@@ -43,6 +43,7 @@ int Run(int argc, char** argv) {
   AddStatusJobs(all);
   AddRoomJobs(all);
   AddGalleryJobs(all);
+  AddQuickButtonJobs(all);
   std::vector<Job> jobs;
   if (argc > 2) {
     for (int i = 2; i < argc; ++i) {

@@ -49,6 +49,9 @@ void AddStatusJobs(std::vector<Job>& jobs);     // the status screen and its win
 void AddRoomJobs(std::vector<Job>& jobs);       // the music room and the ending list
 void AddGalleryJobs(std::vector<Job>& jobs);    // the gallery's and the recollection's pictures
 
+// The message window's quick-save and quick-load buttons.
+void AddQuickButtonJobs(std::vector<Job>& jobs);
+
 // Opens the interface face or gives the reason it is missing.
 Result<std::unique_ptr<Font>> OpenUiFont();
 
