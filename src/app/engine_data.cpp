@@ -11,6 +11,7 @@
 #include "persist/settings.h"
 #include "platform/sjis.h"
 #include "resource/resources.h"
+#include "screens/config_mode.h"
 #include "script/script_engine.h"
 
 namespace nem {
@@ -51,6 +52,9 @@ void EngineDataStartup(CNemBase& nem) {
 
   nem.screens.Create();
   nem.text.StartFontRenderer();
+  // The player's text speed, auto-mode waits, skip and voice-cut choices (on a first start the
+  // defaults: text at once).
+  nem.text.ApplyTextSettings(TextSettingsOf(stored ? stored->system.settings : Settings::Defaults()));
   if (nem.initial_display_mode != 0) nem.app().StartInDisplayMode(nem.initial_display_mode);
   nem.screens.ClearAll();
 

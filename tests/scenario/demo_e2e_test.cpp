@@ -37,11 +37,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Each time shows another picture: the title, Aoi's line being typed on the framed window with
-// her name on the plate, the narration in the window without a frame, the three choices, the
-// last page with the auto button lit, the fireworks, and a rule wipe in falling snow among the
-// screen effects that follow the story.
-const char* const kShotTimes[] = {"2000", "7500", "12500", "18400", "22200", "24000", "30000"};
+// Each time shows another picture: the title, Aoi's line on the framed window with
+// her name on the plate, Ren's question at its pause prompt in the window without a frame, the three choices,
+// the last page with the auto button lit, the fireworks, and a rule wipe in falling snow among the screen
+// effects that follow the story.
+const char* const kShotTimes[] = {"2000", "6500", "12500", "18400", "22200", "24000", "30000"};
 
 // The pages of the story's first scene as the printer stops at them: window, speaker, prompt and
 // the start of the text.
@@ -53,7 +53,6 @@ struct ExpectedStop {
 };
 const ExpectedStop kStops[] = {
     {0, "", "pause", "　　　　　　　　～　夏の終わりの空　～"},
-    {0, "葵", "pause", "「ねえ、見て。"},
     {0, "葵", "page", "「ねえ、見て。あの雲、"},
     {1, "蓮", "page", "「本当だ。"},
     {1, "", "page", "川べりの細い道を歩きながら"},
@@ -271,31 +270,32 @@ TEST_F(DemoGame, EachChoiceTakesItsOwnBranchAndAllJoin) {
 // exactly as before and the story goes on with the next click as recorded.
 TEST_F(DemoGame, TheWheelOpensAndClosesTheBacklogOverTheWaitingPage) {
   std::string input = Slurp(fs::path(NEM_SOURCE_DIR) / "demo/play.input");
-  const std::string next_click = "13000 click 640 200";
+  const std::string next_click = "10000 click 640 200";
   ASSERT_NE(input.find(next_click), std::string::npos);
   input.replace(input.find(next_click), next_click.size(),
-                "12000 wheel 1\n12400 wheel 1\n12800 wheel -1\n12900 wheel -1\n" + next_click);
+                "9000 wheel 1\n9400 wheel 1\n9800 wheel -1\n9900 wheel -1\n" + next_click);
   fs::create_directories(shots);
   const fs::path input_file = shots / "backlog.input";
   std::ofstream(input_file) << input;
   std::string options =
       "--until 15000 --input '" + input_file.string() + "' --log '" + (shots / "log.jsonl").string() + "'";
-  for (const char* t : {"11900", "12200", "12600", "12990"})
+  for (const char* t : {"8900", "9200", "9600", "9950"})
     options += std::string(" --shot ") + t + "='" + (shots / t).string() + ".png'";
   ASSERT_NO_FATAL_FAILURE(Play(options));
   std::map<std::string, std::string> hash;
-  for (const char* t : {"11900", "12200", "12600", "12990"}) {
+  for (const char* t : {"8900", "9200", "9600", "9950"}) {
     auto picture = ReadPng(shots / (std::string(t) + ".png"));
     ASSERT_TRUE(picture) << t;
     hash[t] = PixelHash(*picture);
   }
-  EXPECT_NE(hash["12200"], hash["11900"]) << "the backlog did not open";
-  EXPECT_NE(hash["12600"], hash["12200"]) << "the second notch did not page back";
-  EXPECT_EQ(hash["12990"], hash["11900"]) << "the page is not as it was once the backlog closed";
+  EXPECT_NE(hash["9200"], hash["8900"]) << "the backlog did not open";
+  EXPECT_NE(hash["9600"], hash["9200"]) << "the second notch did not page back";
+  EXPECT_EQ(hash["9950"], hash["8900"]) << "the page is not as it was once the backlog closed";
   // The wheel never advanced the story: the next page is still the one after the recorded click.
   const std::vector<std::string> stops = Records(Slurp(shots / "log.jsonl"), "text");
   ASSERT_EQ(stops.size(), 6u);
-  EXPECT_NE(stops[5].find("\"t\":14760,"), std::string::npos) << stops[5];
+  EXPECT_NE(stops[3].find("\"t\":8551,"), std::string::npos) << stops[3];
+  EXPECT_NE(stops[4].find("\"t\":10050,"), std::string::npos) << stops[4];
 }
 
 // Holding Ctrl at a page prompt skips: the skip record goes on, the pages after it go by without

@@ -358,13 +358,13 @@ TEST(SaveText, TheDemoWindowsQuickSaveAndQuickLoad) {
   const std::string game = scratch / "demo";
   fs::copy(built, game, fs::copy_options::recursive);
   std::string input = test::ReadFile(std::string(NEM_SOURCE_DIR) + "/demo/play.input");
-  const std::string next = "8500 click 640 200";
+  const std::string next = "7000 click 640 200";
   ASSERT_NE(input.find(next), std::string::npos);
   // At the page prompt of Aoi's line. Window 0 stands at (40, 340); its buttons at y 338, quick
   // save at x 420, quick load at 530.
   input =
       input.substr(0, input.find(next)) +
-      "8000 click 510 694\n8100 move 640 200\n8200 click 620 694\n8300 move 640 200\n9000 click 640 200\n";
+      "6000 click 510 694\n6100 move 640 200\n6200 click 620 694\n6300 move 640 200\n7000 click 640 200\n";
   const GameRun run = PlayGame(game, input, 12500);
   std::vector<std::string> events;
   for (const auto& r : run.records) {
