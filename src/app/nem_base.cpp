@@ -150,12 +150,13 @@ bool CNemBase::PumpMessage() {
 }
 
 bool CNemBase::AtRest() const {
-  // The next frame step runs the script, which only waits for the player; no effect, skip or
-  // clip moves anything between the periodic updates.
+  // The next frame step runs the script, which only waits for the player; no effect or skip
+  // moves anything between the periodic updates. Only flags are read: nothing here may take a
+  // lock or change state, since the headless runner asks too. (A clip playing meanwhile wakes
+  // the wait with each of its pictures.)
   const uint32_t wait = wait_state;
   const bool waits_for_player = WaitsForPlayer(wait) || wait == kWaitButton || wait == kWaitPause;
-  return frame_toggle == 1 && waits_for_player && scene.CurrentEffect() == 0 && !IsSkipping(text_mode) &&
-         !modes.ClipPlaying();
+  return frame_toggle == 1 && waits_for_player && scene.CurrentEffect() == 0 && !IsSkipping(text_mode);
 }
 
 void CNemBase::MovePointer(int32_t x, int32_t y) {

@@ -451,8 +451,20 @@ struct SdlPlatform::Impl {
                        std::max(pending.right, changed.right), std::max(pending.bottom, changed.bottom)};
       }
     }
-    // SDL renders on the thread that made the window; other threads' pictures wait for it.
-    if (OnMainThread()) Render();
+    // SDL renders on the thread that made the window; other threads' pictures (a playing clip)
+    // wait for it, and wake it should it be waiting for input.
+    if (OnMainThread()) {
+      Render();
+    } else if (sdl_ok) {
+      WakeMainThread();
+    }
+  }
+
+  // An event that translates to nothing: it only ends the main thread's wait for input.
+  static void WakeMainThread() {
+    SDL_Event wake{};
+    wake.type = SDL_USEREVENT;
+    SDL_PushEvent(&wake);
   }
 
   void PresentStrip(const uint32_t* pixels, int32_t width, int32_t height, bool visible) {
@@ -929,13 +941,8 @@ void SdlPlatform::PostMessage(Message message) {
     std::lock_guard lock(impl_->post_mutex);
     impl_->posted.push_back(std::move(message));
   }
-  // A message from another thread (a sound that ended) wakes the main thread's wait for input;
-  // the event itself translates to nothing.
-  if (impl_->sdl_ok && !impl_->OnMainThread()) {
-    SDL_Event wake{};
-    wake.type = SDL_USEREVENT;
-    SDL_PushEvent(&wake);
-  }
+  // A message from another thread (a sound that ended) wakes the main thread's wait for input.
+  if (impl_->sdl_ok && !impl_->OnMainThread()) Impl::WakeMainThread();
 }
 
 std::string SdlPlatform::ProgramPath() {
