@@ -76,20 +76,29 @@ BENCHMARK(BM_SpriteEffectStep)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
-// A cross-fade and an iris step through the scene at half time, without and with snow (arg 1),
-// which adds the canvas copy and the particles.
+// A cross-fade, a rule wipe and an iris step through the scene at half its time, without and with
+// snow (arg 1). The snow adds the particles, and for the iris (which draws only what changed)
+// the canvas copy. Budget: a cross-fade or rule-wipe step under 0.5 ms with the snow too.
 void BM_SceneTransitionStep(benchmark::State& state) {
   Bench b;
   Scene& scene = b.nem->scene;
   if (state.range(1) != 0) scene.Fall(1);
   scene.Ud(static_cast<int32_t>(state.range(0)), 1000, {});
-  b.platform.clock().Sleep(500);
+  if (state.range(0) == 2) {
+    scene.rule.indices.resize(size_t{1280} * 720);
+    for (size_t i = 0; i < scene.rule.indices.size(); ++i)
+      scene.rule.indices[i] = static_cast<uint8_t>(i % 1280 ^ i / 1280);
+  }
+  // The rule wipe runs at twice the pace: its half time is at 250 ms.
+  b.platform.clock().Sleep(state.range(0) == 2 ? 250 : 500);
   for (auto _ : state) benchmark::DoNotOptimize(scene.StepEffects());
 }
 BENCHMARK(BM_SceneTransitionStep)
     ->ArgNames({"type", "snow"})
     ->Args({1, 0})
     ->Args({1, 1})
+    ->Args({2, 0})
+    ->Args({2, 1})
     ->Args({26, 0})
     ->Args({26, 1})
     ->Unit(benchmark::kMicrosecond)

@@ -91,20 +91,23 @@ class MemoryFiles : public platform::Files {
  public:
   using Bytes = std::shared_ptr<std::vector<uint8_t>>;
 
+  // Built in one buffer: the targets look names up several times an input.
   static std::string Key(std::string_view path) {
-    std::string key, part;
-    auto flush = [&] {
-      if (!part.empty() && part != ".") key += '/' + part;
-      part.clear();
-    };
-    for (char c : path) {
-      if (c == '/' || c == '\\') {
-        flush();
-      } else {
-        part += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    std::string key;
+    key.reserve(path.size() + 1);
+    size_t i = 0;
+    while (i < path.size()) {
+      const size_t end = std::min(path.find_first_of("/\\", i), path.size());
+      const std::string_view part = path.substr(i, end - i);
+      if (!part.empty() && part != ".") {
+        key += '/';
+        const size_t from = key.size();
+        key += part;
+        for (size_t k = from; k < key.size(); ++k)
+          if (key[k] >= 'A' && key[k] <= 'Z') key[k] = static_cast<char>(key[k] - 'A' + 'a');
       }
+      i = end + 1;
     }
-    flush();
     return key;
   }
 

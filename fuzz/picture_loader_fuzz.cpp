@@ -7,7 +7,10 @@
 // Input: a mode byte, a purpose byte, the picture name up to a line break, the first file's
 // length (16 bits), the first file, then the second file. Mode bits 0-2: where the file lies
 // (see Place), 3: expand 8-bit pictures, 4: apply the colour filter, 5: load the second file
-// into the same record afterwards. The purpose byte picks an ordinary, sprite or button load.
+// into the same record afterwards, 6: export the picture afterwards (a slow path of its own, so
+// only half of the inputs take it). The purpose byte picks an ordinary, sprite or button load.
+// Every file an input puts is gone again when it ends: an input frees what it allocates, so
+// libFuzzer does not take each one for a possible leak and rerun it under the leak checker.
 // Rule loads have their own target (rule_picture_fuzz): a rule image is always a whole screen, so
 // one costs as much as a hundred small loads and would take most of this target's time.
 #include <cstdint>
@@ -17,10 +20,10 @@
 #include "app/app_base.h"
 #include "app/nem_base.h"
 #include "fuzz_support.h"
-#include "resource/resources.h"
-#include "script/script_engine.h"
 #include "graphics/image_loader.h"
 #include "resource/huffman.h"
+#include "resource/resources.h"
+#include "script/script_engine.h"
 
 namespace {
 
@@ -67,26 +70,26 @@ void PutFile(nem::fuzz::MemoryFiles& files, int place, const std::string& name,
              std::span<const uint8_t> file) {
   const bool dotted = name.find('.') != std::string::npos;
   auto with = [&](const char* ext) { return dotted ? name : name + ext; };
-  std::vector<uint8_t> bytes(file.begin(), file.end());
+  auto bytes = [&] { return std::vector<uint8_t>(file.begin(), file.end()); };
   switch (place) {
     case kLooseAbm:
     case kOverlay:
-      files.Put("/game/GRP/" + with(".abm"), bytes);
+      files.Put("/game/GRP/" + with(".abm"), file);
       break;
     case kLooseBmp:
-      files.Put("/game/GRP/" + with(".bmp"), bytes);
+      files.Put("/game/GRP/" + with(".bmp"), file);
       break;
     case kLooseCmp:
-      files.Put("/game/GRP/" + with(".cmp"), bytes);
+      files.Put("/game/GRP/" + with(".cmp"), file);
       break;
     case kMemberBmp:
-      files.Put("/game/GRP.AOS", nem::fuzz::BuildArchive({{with(".bmp"), bytes}}));
+      files.Put("/game/GRP.AOS", nem::fuzz::BuildArchive({{with(".bmp"), bytes()}}));
       break;
     case kMember:
-      files.Put("/game/GRP.AOS", nem::fuzz::BuildArchive({{with(".abm"), bytes}}));
+      files.Put("/game/GRP.AOS", nem::fuzz::BuildArchive({{with(".abm"), bytes()}}));
       break;
     case kMemberCmpEncoded:
-      files.Put("/game/GRP.AOS", nem::fuzz::BuildArchive({{with(".cmp"), nem::HuffmanEncode(bytes)}}));
+      files.Put("/game/GRP.AOS", nem::fuzz::BuildArchive({{with(".cmp"), nem::HuffmanEncode(file)}}));
       break;
     default:
       break;
@@ -111,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t mode = in.Byte();
   const int place = mode & 7;
   const int expand8 = mode >> 3 & 1, filter = mode >> 4 & 1;
-  const bool twice = mode >> 5 & 1;
+  const bool twice = mode >> 5 & 1, export_too = mode >> 6 & 1;
   const int purpose = kPurposes[in.Byte() % 3];
   std::string name = in.Line(40);
   auto first = in.Take(in.U16());
@@ -148,11 +151,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                  engine.nem.resources.archive(nem::kArcGrp), filter, expand8);
       if (loaded) CheckRecord(record, name);
       if (loaded && filter) Check(filtered > 0);
-      images.ExportImageFile(name, engine.nem.resources.archive(nem::kArcGrp));
+      if (export_too) images.ExportImageFile(name, engine.nem.resources.archive(nem::kArcGrp));
     }
     engine.nem.resources.CloseArchives();
     if (!twice) break;
   }
   images.color_filter = nullptr;  // it counts into this call's frame
+  files.Clear();
   return 0;
 }

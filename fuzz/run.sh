@@ -30,6 +30,17 @@ for name in "${targets[@]}"; do
   mkdir -p "$work" "$findings" "$(dirname "$log")"
   seeds="$source_dir/fuzz/corpus/$name"
   [ -d "$seeds" ] || seeds=
+  # A target's own libFuzzer flags, in the usual NAME.options form ("[libfuzzer]", then one
+  # "flag = value" a line), follow the common ones and so take their place.
+  extra=()
+  if [ -f "$source_dir/fuzz/$name.options" ]; then
+    while IFS='=' read -r key value; do
+      key=$(echo "$key" | tr -d '[:space:]')
+      value=$(echo "$value" | tr -d '[:space:]')
+      [ -n "$key" ] && [ -n "$value" ] && [ "${key#[}" = "$key" ] && [ "${key#\#}" = "$key" ] &&
+        extra+=("-$key=$value")
+    done < "$source_dir/fuzz/$name.options"
+  fi
   before=$(find "$findings" -type f | wc -l)
   echo "== $name: ${seconds}s" >&2
   # Leaks are findings too; a single input running 30 s is a hang. Inputs are cut to MAX_LEN
@@ -37,7 +48,7 @@ for name in "${targets[@]}"; do
   ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1} \
     UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
     "$build/fuzz/$name" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -max_len="${MAX_LEN:-8192}" -print_final_stats=1 \
-    -artifact_prefix="$findings/" "$work" ${seeds:+"$seeds"} > "$log" 2>&1
+    -artifact_prefix="$findings/" ${extra[@]+"${extra[@]}"} "$work" ${seeds:+"$seeds"} > "$log" 2>&1
   status=$?
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)

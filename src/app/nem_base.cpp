@@ -141,7 +141,11 @@ bool CNemBase::PumpMessage() {
   sound.FadeStep();
   const uint32_t now = app_.Ticks();
   if (platform().display().IsActive()) {
-    platform().clock().Sleep(now - last_pass_tick <= 33 ? 1 : 0);
+    // At rest the loop waits for input up to the periodic update instead of passing every
+    // millisecond; a platform that does not wait (headless) paces as always.
+    const uint32_t since_update = now - last_periodic_tick;
+    const bool rested = AtRest() && since_update < 33 && platform().display().WaitForInput(33 - since_update);
+    if (!rested) platform().clock().Sleep(now - last_pass_tick <= 33 ? 1 : 0);
   } else {
     platform().clock().Sleep(30);
   }
@@ -149,7 +153,19 @@ bool CNemBase::PumpMessage() {
   return quit != 1;
 }
 
-void CNemBase::MovePointer(int32_t x, int32_t y) { app_.GlidePointer(x, y); }
+bool CNemBase::AtRest() const {
+  // The next frame step runs the script, which only waits for the player; no effect or skip
+  // moves anything between the periodic updates. Only flags are read: nothing here may take a
+  // lock or change state, since the headless runner asks too. (A clip playing meanwhile wakes
+  // the wait with each of its pictures.)
+  const uint32_t wait = wait_state;
+  const bool waits_for_player = WaitsForPlayer(wait) || wait == kWaitButton || wait == kWaitPause;
+  return frame_toggle == 1 && waits_for_player && scene.CurrentEffect() == 0 && !IsSkipping(text_mode);
+}
+
+void CNemBase::MovePointer(int32_t x, int32_t y) {
+  app_.GlidePointer(x, y);
+}
 
 void CNemBase::RunStepRoutine() {
   if (step_routine == StepRoutine::kReset) {

@@ -99,6 +99,8 @@ class CNemBase : public IWinHook, public EngineFlags, public IEngineLoop, public
   bool Init(CKeyManager& input);
   void Run();
   bool PumpMessage() override;
+  // Whether the loop may wait for input until the next periodic update (see PumpMessage).
+  bool AtRest() const;
   void DispatchInput();
   bool WaitRelease(uint32_t mask, bool dispatch);
   void FrameStep();

@@ -412,10 +412,17 @@ bool Scene::StepTransition() {
   // drawn over the front screen would then stay behind as trails, so while they are active the
   // transition draws into a canvas of its own, which is copied to the front screen before the
   // particles go on it.
+  // The cross-fade, the rule wipe and the load fade write every pixel of every step from the two
+  // pictures alone, so they leave no trails and draw straight onto the front screen.
   if (!work_.started) {
-    use_canvas_ = WeatherOrOverlayActive() &&
+    const bool whole_frame = e == effect::kCrossFade || e == effect::kRule || e == effect::kLoadFade;
+    use_canvas_ = !whole_frame && WeatherOrOverlayActive() &&
                   (canvas_.pixels() || canvas_.Create(CBuffer::kMemory, kH, kW, front.mmx()) == CBuffer::kOk);
-    if (use_canvas_) BlitCopy(front, canvas_, 0, 0, kW, kH, 0, 0);
+    if (use_canvas_) {
+      // The canvas shares its rows with the front screen's helper threads.
+      canvas_.set_workers(front.workers());
+      BlitCopy(front, canvas_, 0, 0, kW, kH, 0, 0);
+    }
   }
   CBuffer& drawn = use_canvas_ ? canvas_ : front;
   const TransitionPictures pictures{

@@ -424,6 +424,9 @@ std::vector<std::vector<uint32_t>> BuildPartTable(const PictureLayout& layout,
       int32_t left = std::max(r.x, part.x), top = std::max(r.y, part.y);
       int32_t right = std::min(r.x + r.width, part.x + part.width);
       int32_t bottom = std::min(r.y + r.height, part.y + part.height);
+      // A part outside the rectangle, or of no width (its pixels are an empty block), has
+      // nothing to clear.
+      if (right <= left) continue;
       for (int32_t y = top; y < bottom; ++y)
         std::fill_n(blocks[index].data() + static_cast<size_t>(y - part.y) * part.width + (left - part.x),
                     std::max(0, right - left), 0u);

@@ -44,6 +44,23 @@ bool Covers(int32_t x, int32_t y, int32_t w, int32_t h) {
   return x <= 0 && y <= 0 && x + w >= 1280 && y + h >= 720;
 }
 
+// Black over `area` except where `hole` lies.
+void FillAround(CBuffer& dst, const platform::Rect& area, const platform::Rect& hole) {
+  auto fill = [&](int32_t l, int32_t t, int32_t r, int32_t b) {
+    if (r > l && b > t) BlitFill(dst, l, t, r - l, b - t, 0);
+  };
+  if (hole.Empty()) {
+    fill(area.left, area.top, area.right, area.bottom);
+    return;
+  }
+  const int32_t top = std::clamp(hole.top, area.top, area.bottom);
+  const int32_t bottom = std::clamp(hole.bottom, top, area.bottom);
+  fill(area.left, area.top, area.right, top);
+  fill(area.left, bottom, area.right, area.bottom);
+  fill(area.left, top, std::min(hole.left, area.right), bottom);
+  fill(std::max(hole.right, area.left), top, area.right, bottom);
+}
+
 // Blend modes of 32-bit pictures (kinds 32, 3 and the parts of kind 2).
 void Draw32(const CBuffer& src, CBuffer& dst, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sy,
             int blend, int32_t opacity, int32_t sx = 0) {
@@ -114,9 +131,23 @@ void Scene::DrawSprite(ImageRecord& s, int number, int32_t x, int32_t y, CBuffer
       CBuffer src;
       src.Wrap(w, 32, s.height, s.pixels.data(), mmx);
       const bool covers = Covers(x, y, w, b.height);
-      if (number == 0 && (!covers || opacity != 255)) fill_black();
+      // An opaque copy replaces every pixel it reaches, so a background moved off the screen's
+      // edge (the quakes) needs black only around it.
+      const bool opaque_copy = opacity == 255 && s.blend != 1;
+      const bool clear = number == 0 && (!covers || opacity != 255);
+      if (clear && !opaque_copy) fill_black();
       if (covers && s.blend == 1 && number == 0) fill_black();
-      if (!cut(b)) break;
+      if (!cut(b)) {
+        if (clear && opaque_copy) fill_black();
+        break;
+      }
+      if (clear && opaque_copy) {
+        const platform::Rect area = clip_ ? *clip_ : platform::Rect{0, 0, dst.width(), dst.height()};
+        const platform::Rect copied{std::max(b.dx, 0), std::max(b.dy, 0),
+                                    std::min(b.dx + std::min(b.width, w - b.sx), dst.width()),
+                                    std::min(b.dy + std::min(b.height, s.height - b.sy), dst.height())};
+        FillAround(dst, area, copied);
+      }
       if (covers && s.blend == 1) {
         BlitAdd(src, dst, b.dx, b.dy, b.width, b.height, b.sx, b.sy);
       } else if (opacity == 255) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graphics/blit.h"
+#include "graphics/blit_rows.h"
 #include "graphics/row_workers.h"
 
 #if defined(__SSE2__)
@@ -418,6 +419,23 @@ void RuleStep(const CBuffer& old_picture, const CBuffer& new_picture, CBuffer& f
   });
 }
 
+// The old picture with the new one over it at opacity k: the bytes of a copy of the old picture
+// followed by BlitOpacity of the new one, made row by row so that each row is still in the cache
+// when it is blended.
+void CrossFade(const CBuffer& old_picture, const CBuffer& new_picture, CBuffer& front, int32_t k) {
+  const blit_rows::RowKernels& kernels = blit_rows::BestKernels();
+  // The width is even, so the vector form applies whenever the front screen allows it.
+  const blit_rows::Row2K blend = front.VectorForm() ? kernels.opacity_vector : kernels.opacity_plain;
+  k = std::clamp(k, 0, 255);
+  ForRows(front, 0, kH, [&](int32_t y0, int32_t y1) {
+    for (int32_t y = y0; y < y1; ++y) {
+      uint32_t* d = front.Row32(y);
+      std::memcpy(d, old_picture.Row32(y), size_t{kW} * 4);
+      blend(d, new_picture.Row32(y), kW, k);
+    }
+  });
+}
+
 bool IsOut(int effect) {
   return effect == 17 || effect == 19 || effect == 21;
 }
@@ -563,8 +581,7 @@ TransitionStep StepScreenTransition(int effect, uint32_t elapsed, int32_t durati
   switch (effect) {
     case effect::kCrossFade:
     case effect::kLoadFade:
-      Copy(old_picture, front);
-      BlitOpacity(new_picture, front, 0, 0, kW, kH, 0, 0, static_cast<int32_t>(p));
+      CrossFade(old_picture, new_picture, front, static_cast<int32_t>(p));
       break;
     case effect::kRule:
       if (pictures.rule)

@@ -197,6 +197,13 @@ class Display {
   // Shows the rectangle `dirty` of the 1280 x 720 BGRA picture (stride in pixels).
   virtual void Present(const uint32_t* pixels, int32_t stride, const Rect& dirty) = 0;
   virtual bool IsActive() = 0;
+  // Waits until input or a message arrives, or `ms` milliseconds have passed, and returns true;
+  // false at once when the platform does not wait like this (the caller then paces itself as
+  // usual). The headless platform, whose clock moves only when the program sleeps, does not.
+  virtual bool WaitForInput(uint32_t ms) {
+    (void)ms;
+    return false;
+  }
   virtual bool IsMinimized() = 0;
   virtual void Minimize() = 0;
   virtual void Restore() = 0;

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -75,6 +77,10 @@ struct SdlPlatform::Impl {
     }
     bool IsActive() override {
       return impl_.window && (SDL_GetWindowFlags(impl_.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    }
+    bool WaitForInput(uint32_t ms) override {
+      impl_.WaitForInput(ms);
+      return true;
     }
     bool IsMinimized() override {
       return impl_.window && (SDL_GetWindowFlags(impl_.window) & SDL_WINDOW_MINIMIZED) != 0;
@@ -244,7 +250,17 @@ struct SdlPlatform::Impl {
     }
     SetIcon();
     SDL_SetWindowMinimumSize(window, kWidth / 4, kHeight / 4 + strip_height);
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    // Without a graphics device the accelerated renderer would be OpenGL drawn by the processor,
+    // which costs some 50 MB of memory for nothing the plain software renderer does not do as fast.
+    // A driver the player names in SDL_RENDER_DRIVER is used as it is.
+    const bool named = SDL_getenv("SDL_RENDER_DRIVER") != nullptr;
+    if (!named && !HardwareRendering()) {
+      // The software renderer's window surface would itself be a texture of an OpenGL renderer;
+      // the system's own framebuffer (shared memory under X11) is what it should draw into.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
       std::fprintf(stderr, "nem: cannot create the renderer: %s\n", SDL_GetError());
@@ -263,6 +279,19 @@ struct SdlPlatform::Impl {
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     return true;
+  }
+
+  // Whether drawing can be accelerated at all: a graphics device is present and OpenGL is not
+  // told to draw in software.
+  static bool HardwareRendering() {
+    const char* forced = SDL_getenv("LIBGL_ALWAYS_SOFTWARE");
+    if (forced && *forced && std::strcmp(forced, "0") != 0) return false;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("card") || name.starts_with("renderD")) return true;
+    }
+    return false;
   }
 
   // The program's own icon for the window (and the task bar that shows it).
@@ -422,8 +451,20 @@ struct SdlPlatform::Impl {
                        std::max(pending.right, changed.right), std::max(pending.bottom, changed.bottom)};
       }
     }
-    // SDL renders on the thread that made the window; other threads' pictures wait for it.
-    if (OnMainThread()) Render();
+    // SDL renders on the thread that made the window; other threads' pictures (a playing clip)
+    // wait for it, and wake it should it be waiting for input.
+    if (OnMainThread()) {
+      Render();
+    } else if (sdl_ok) {
+      WakeMainThread();
+    }
+  }
+
+  // An event that translates to nothing: it only ends the main thread's wait for input.
+  static void WakeMainThread() {
+    SDL_Event wake{};
+    wake.type = SDL_USEREVENT;
+    SDL_PushEvent(&wake);
   }
 
   void PresentStrip(const uint32_t* pixels, int32_t width, int32_t height, bool visible) {
@@ -446,6 +487,39 @@ struct SdlPlatform::Impl {
     SDL_UpdateTexture(strip_texture, nullptr, pixels, width * 4);
     redraw = true;
     Render();
+  }
+
+  // Sleeps until an event arrives (SDL wakes it for messages other threads post as well), a
+  // message is posted, the next drawing of a presented picture is due, or `ms` have passed.
+  // While a key or mouse button is held the engine looks at it on every pass (Ctrl skips, a held
+  // click repeats), so then it sleeps one millisecond only.
+  void WaitForInput(uint32_t ms) {
+    if (!sdl_ok || !OnMainThread()) {
+      SDL_Delay(1);
+      return;
+    }
+    {
+      std::lock_guard lock(post_mutex);
+      if (!posted.empty()) return;
+    }
+    int keys = 0;
+    const Uint8* state = SDL_GetKeyboardState(&keys);
+    const bool held = SDL_GetMouseState(nullptr, nullptr) != 0 ||
+                      std::any_of(state, state + keys, [](Uint8 k) { return k != 0; });
+    bool drawing = redraw;
+    if (!drawing) {
+      std::lock_guard lock(frame_mutex);
+      drawing = !pending.Empty();
+    }
+    if (drawing) {
+      const Uint32 since = SDL_GetTicks() - last_render;
+      ms = std::min<uint32_t>(ms, since < render_interval ? render_interval - since : 0);
+    }
+    if (held || ms <= 1) {
+      SDL_Delay(1);
+      return;
+    }
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
   }
 
   // Uploads what changed and draws the window: black, the picture, the strip. Without `now` it
@@ -863,8 +937,12 @@ bool SdlPlatform::PeekMessage(Message& out) {
 }
 
 void SdlPlatform::PostMessage(Message message) {
-  std::lock_guard lock(impl_->post_mutex);
-  impl_->posted.push_back(std::move(message));
+  {
+    std::lock_guard lock(impl_->post_mutex);
+    impl_->posted.push_back(std::move(message));
+  }
+  // A message from another thread (a sound that ended) wakes the main thread's wait for input.
+  if (impl_->sdl_ok && !impl_->OnMainThread()) Impl::WakeMainThread();
 }
 
 std::string SdlPlatform::ProgramPath() {
