@@ -27,7 +27,7 @@ set(_demo_sounds
   "cv|aa0003.ogg|CV" "cv|aa0003.cog|CV" "cv|aa0004.ogg|CV" "cv|aa0004.cog|CV"
   "cv|ga0001.ogg|loose" "cv|ga0001.cog|loose" "cv|ga0002.ogg|CV" "cv|ga0002.cog|CV"
   "cv|ga0003.ogg|CV" "cv|ga0003.cog|CV"
-  "cv|aa_sys03.ogg|CV" "cv|aa_sys04.ogg|CV" "cv|aa_sys05.ogg|CV" "cv|aa_sys06.ogg|CV" "cv|aa_sys07.ogg|CV"
+  "cv|aa_sys00.ogg|CV" "cv|aa_sys03.ogg|CV" "cv|aa_sys04.ogg|CV" "cv|aa_sys05.ogg|CV" "cv|aa_sys06.ogg|CV" "cv|aa_sys07.ogg|CV"
   "se|se_click.ogg|loose" "se|se_chime.ogg|loose" "se|se_knock.ogg|SE" "se|se_select.ogg|SE"
   "se|se_paper.ogg|SE" "env|env_rain.ogg|loose" "env|env_wind.ogg|SE"
 )

@@ -58,7 +58,8 @@ int Run(int argc, char** argv) {
   ogg(MakeAmbient(1), dir / "env" / "env_wind.ogg");
   for (const char* effect : {"se_click", "se_chime", "se_knock", "se_select", "se_paper"})
     ogg(MakeEffect(effect), dir / "se" / (std::string(effect) + ".ogg"));
-  // Voices: "aa" speaks higher than "ga"; the system voices answer the yes/no box and quitting.
+  // Voices: "aa" speaks higher than "ga"; the system voices call the brand at start-up, answer the
+  // yes/no box and quitting.
   struct Line {
     const char* name;
     float pitch;
@@ -66,8 +67,9 @@ int Run(int argc, char** argv) {
   };
   const Line lines[] = {{"aa0001", 230, 4},   {"aa0002", 235, 3},   {"aa0003", 225, 5},
                         {"aa0004", 240, 2},   {"ga0001", 130, 4},   {"ga0002", 125, 3},
-                        {"ga0003", 135, 5},   {"aa_sys03", 250, 2}, {"aa_sys04", 245, 1},
-                        {"aa_sys05", 240, 1}, {"aa_sys06", 250, 2}, {"aa_sys07", 245, 2}};
+                        {"ga0003", 135, 5},   {"aa_sys00", 255, 3}, {"aa_sys03", 250, 2},
+                        {"aa_sys04", 245, 1}, {"aa_sys05", 240, 1}, {"aa_sys06", 250, 2},
+                        {"aa_sys07", 245, 2}};
   uint32_t seed = 0xC0FFEEu;
   for (const Line& line : lines) {
     Voice voice = MakeVoice(line.pitch, line.words, seed++);
