@@ -29,7 +29,7 @@ set(_demo_pictures
   "bg_field|24|bg_field.bmp|loose"
   "ev_fireworks|24|ev_fireworks.cmp|aos|cmp"
   "title_bg|24|title_bg.bmp|loose"
-  "chr_aoi|2|chr_aoi.abm|aos"
+  "aa_aoi|2|aa_aoi.abm|aos"
   "chr_ren|3|chr_ren.abm|aos"
   "bg_memory|8|bg_memory.bmp|aos"
   "obj_lantern|1|obj_lantern.abm|loose"

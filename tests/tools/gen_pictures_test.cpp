@@ -80,13 +80,13 @@ TEST_F(GenPictures, WritesTheDocumentedFilesWithTheirSizes) {
       {"bg_field", {1024, 720, 3}},
       {"ev_fireworks", {1280, 720, 3}},
       {"title_bg", {1280, 720, 3}},
-      {"chr_aoi.base", {400, 640, 4}},
-      {"chr_aoi.eye_open", {108, 56, 4}},
-      {"chr_aoi.eye_half", {108, 56, 4}},
-      {"chr_aoi.eye_closed", {108, 56, 4}},
-      {"chr_aoi.mouth_half", {36, 26, 4}},
-      {"chr_aoi.mouth_open", {36, 26, 4}},
-      {"chr_aoi.mouth_small", {36, 26, 4}},
+      {"aa_aoi.base", {400, 640, 4}},
+      {"aa_aoi.eye_open", {108, 56, 4}},
+      {"aa_aoi.eye_half", {108, 56, 4}},
+      {"aa_aoi.eye_closed", {108, 56, 4}},
+      {"aa_aoi.mouth_half", {36, 26, 4}},
+      {"aa_aoi.mouth_open", {36, 26, 4}},
+      {"aa_aoi.mouth_small", {36, 26, 4}},
       {"rule_wipe", {1280, 720, 1}},
       {"rule_radial", {1280, 720, 1}},
       {"rule_blinds", {1280, 720, 1}},
@@ -159,7 +159,7 @@ TEST_F(GenPictures, WritesTheDocumentedFilesWithTheirSizes) {
   }
   for (const auto& [name, size] : expected) EXPECT_TRUE(seen.count(name)) << "missing " << name;
   // Fully transparent pixels carry no colour, so the alpha-run coding can write them as one run.
-  Png base = ReadPng(dir_ / "chr_aoi.base.png");
+  Png base = ReadPng(dir_ / "aa_aoi.base.png");
   EXPECT_EQ(base.At(0, 0)[3], 0);
   EXPECT_EQ(base.At(0, 0)[0] | base.At(0, 0)[1] | base.At(0, 0)[2], 0);
 }
@@ -201,8 +201,8 @@ TEST_F(GenPictures, PalettisedPicturesHaveAtMost256Colours) {
 }
 
 TEST_F(GenPictures, DescriptionsOfAnimatedPicturesAreConsistent) {
-  ASSERT_EQ(Generate("chr_aoi chr_ren obj_lantern"), 0);
-  auto aoi = nlohmann::json::parse(ReadBytes(dir_ / "chr_aoi.json"));
+  ASSERT_EQ(Generate("aa_aoi chr_ren obj_lantern"), 0);
+  auto aoi = nlohmann::json::parse(ReadBytes(dir_ / "aa_aoi.json"));
   EXPECT_EQ(aoi["kind"], 2);
   const auto& parts = aoi["parts"];
   ASSERT_EQ(parts.size(), 7u);
@@ -240,10 +240,10 @@ TEST_F(GenPictures, DescriptionsOfAnimatedPicturesAreConsistent) {
 }
 
 TEST_F(GenPictures, SameBytesEveryRun) {
-  ASSERT_EQ(Generate("bg_sky title_bg chr_aoi btn_title"), 0);
+  ASSERT_EQ(Generate("bg_sky title_bg aa_aoi btn_title"), 0);
   fs::path again = dir_.string() + "_again";
   // A subset that uses noise, dither, text, parts and several threads.
-  ASSERT_EQ(RunGenerator(again, "bg_sky title_bg chr_aoi btn_title"), 0);
+  ASSERT_EQ(RunGenerator(again, "bg_sky title_bg aa_aoi btn_title"), 0);
   int compared = 0;
   for (const auto& entry : fs::directory_iterator(again)) {
     EXPECT_EQ(ReadBytes(entry.path()), ReadBytes(dir_ / entry.path().filename())) << entry.path().filename();

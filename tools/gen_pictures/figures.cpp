@@ -259,11 +259,11 @@ Result<void> Aoi(const Context& ctx) {
   const Eye eye_states[] = {Eye::kOpen, Eye::kHalf, Eye::kClosed};
   const Mouth mouth_states[] = {Mouth::kHalf, Mouth::kOpen, Mouth::kSmall};
   PartSet set;
-  if (auto r = ctx.Alpha("chr_aoi.base", DrawAoi(Eye::kOpen, Mouth::kRest)); !r) return r;
-  set.parts.push_back({"chr_aoi.base.png", 0, 0, 0});
+  if (auto r = ctx.Alpha("aa_aoi.base", DrawAoi(Eye::kOpen, Mouth::kRest)); !r) return r;
+  set.parts.push_back({"aa_aoi.base.png", 0, 0, 0});
   const char* eye_names[] = {"open", "half", "closed"};
   for (int i = 0; i < 3; ++i) {
-    std::string name = std::string("chr_aoi.eye_") + eye_names[i];
+    std::string name = std::string("aa_aoi.eye_") + eye_names[i];
     if (auto r = ctx.Alpha(
             name, DrawAoi(eye_states[i], Mouth::kRest, {kEyesX, kEyesY, kEyesX + kEyesW, kEyesY + kEyesH})
                       .Crop(kEyesX, kEyesY, kEyesW, kEyesH));
@@ -273,7 +273,7 @@ Result<void> Aoi(const Context& ctx) {
   }
   const char* mouth_names[] = {"half", "open", "small"};
   for (int i = 0; i < 3; ++i) {
-    std::string name = std::string("chr_aoi.mouth_") + mouth_names[i];
+    std::string name = std::string("aa_aoi.mouth_") + mouth_names[i];
     if (auto r = ctx.Alpha(name, DrawAoi(Eye::kOpen, mouth_states[i],
                                          {kMouthX, kMouthY, kMouthX + kMouthW, kMouthY + kMouthH})
                                      .Crop(kMouthX, kMouthY, kMouthW, kMouthH));
@@ -284,7 +284,7 @@ Result<void> Aoi(const Context& ctx) {
   // Group 0 shows the base; group 1 blinks open, half, closed, half; group 2 moves the mouth while
   // a voice speaks.
   set.anims = {{0, {0}}, {1, {1, 2, 3, 2}}, {2, {4, 5, 4, 6}}};
-  return WriteDescription(ctx.dir / "chr_aoi.json", set);
+  return WriteDescription(ctx.dir / "aa_aoi.json", set);
 }
 
 // ---- Ren -------------------------------------------------------------------------------------
@@ -392,7 +392,7 @@ Result<void> Ren(const Context& ctx) {
 }  // namespace
 
 void AddFigureJobs(std::vector<Job>& jobs) {
-  jobs.push_back({"chr_aoi", Aoi});
+  jobs.push_back({"aa_aoi", Aoi});
   jobs.push_back({"chr_ren", Ren});
 }
 
