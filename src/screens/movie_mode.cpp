@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "graphics/graphics.h"
+#include "persist/settings.h"
 
 namespace nem {
 
@@ -22,9 +23,16 @@ CMovieMode::CMovieMode(ModeContext& context) : IProgMode(context) {
   player_->SetRunFlag(0);
   while (player_->busy()) c_.platform.clock().Sleep(1);
   player_->SuspendThread();
+  // The movie's sound goes into the sound device's mix at the player's music level.
+  if (const Settings* settings = c_.persist.SettingsRecord()) {
+    player_->SetVolume((*settings)[Settings::kMusicVolume]);
+    player_->SetMusicSwitch((*settings)[Settings::kMusicOn] != 0);
+  }
+  c_.sound.SetMovieSound(player_.get());
 }
 
 CMovieMode::~CMovieMode() {
+  c_.sound.SetMovieSound(nullptr);
   player_->Close();
   player_->Stop();
 }
