@@ -15,7 +15,9 @@ struct StoredSettings {
   int auto_pointer = 1;  // automatic pointer movement
   int content_switch = 0;
   int window_opacity = 70;  // message window opacity, percent
-  int no_fade = 0;          // the system screens appear and leave without fading
+  // The screen-effects-off setting: screen transitions, fades and weather end at once or are not
+  // drawn, and the system screens appear and leave without fading.
+  int32_t no_fade = 0;
 };
 
 class IPersistence : public StoredSettings {

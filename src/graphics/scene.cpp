@@ -35,7 +35,7 @@ bool SaneSize(int32_t w, int32_t h) {
 
 }  // namespace
 
-Scene::Scene(Graphics& g) : g_(g) {}
+Scene::Scene(Graphics& g) : screen_effects_off(g.persist.no_fade), g_(g) {}
 Scene::~Scene() = default;
 
 ImageRecord* Scene::Sprite(int number) {

@@ -114,9 +114,9 @@ class Scene {
   uint32_t fill_colour = 0;
   // The rule picture of the rule-image transition (1280 x 720 values).
   ImageRecord rule;
-  // The player's screen-effects-off setting (1: off): transitions and fades end at once, the
-  // weather and the overlay are not drawn.
-  int32_t screen_effects_off = 0;
+  // The player's screen-effects-off setting (1: off; the same setting as the system screens'
+  // no-fade): transitions and fades end at once, the weather and the overlay are not drawn.
+  int32_t& screen_effects_off;
   Weather weather{&screen_effects_off};
 
  private:

@@ -1,5 +1,5 @@
-// The text speed comes from the system file read at start-up: a first start shows the text at
-// once (the default), a returning player's choice of pace comes back.
+// The settings of the system file read at start-up take effect: a first start shows the text at
+// once (the default), a returning player's pace comes back, and screen effects off ends transitions at once.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -48,6 +48,34 @@ TEST(StoredSettings, TheTextSpeedOfTheSystemFileTakesEffectAtStartUp) {
   // Ten characters at 45 and at 90 ms.
   EXPECT_GE(medium - at_once, 400);
   EXPECT_GE(slowest - medium, 400);
+}
+
+// How long a one-second cross-fade runs, with the system file's screen-effects switch.
+int64_t CrossFadeLength(int32_t effects_off) {
+  test::TempDir game;
+  test::WriteFile(game / "txt/START.TXT",
+                  Utf8ToSjis("::START\r\nspr(2)\r\nwait(100)\r\nud(1,1000)\r\nwait(3000)\r\n::END\r\n"));
+  SystemData stored;
+  stored.settings[Settings::kNoFade] = effects_off;
+  const std::vector<uint8_t> bytes = EncodeSystemFile(stored);
+  test::WriteFile(game / "save/system.dat", std::string(bytes.begin(), bytes.end()));
+  platform::headless::HeadlessPlatform platform(test::GameOptions(game.path(), {}, 5000));
+  {
+    CAppBase app(platform, GameParts());
+    app.Main();
+  }
+  int64_t start = -1, end = -1;
+  for (const auto& r : test::LogRecords(platform, "transition")) {
+    if (r["op"] == "start" && start < 0) start = r["t"].get<int64_t>();
+    if (r["op"] == "end" && end < 0) end = r["t"].get<int64_t>();
+  }
+  EXPECT_GE(start, 0);
+  return end - start;
+}
+
+TEST(StoredSettings, ScreenEffectsOffEndsTransitionsAtOnce) {
+  EXPECT_GE(CrossFadeLength(0), 900);
+  EXPECT_LT(CrossFadeLength(1), 50);
 }
 
 }  // namespace
