@@ -44,17 +44,19 @@ bool SystemStartup(CNemBase& nem) {
 
 void EngineDataStartup(CNemBase& nem) {
   nem.resources.OpenArchives();
-  // The sound levels of the system file read at start-up (the defaults without the file part).
-  const auto* stored = dynamic_cast<const Persistence*>(&nem.persist);
-  nem.sound.ApplySettings(SoundLevelsOf(stored ? stored->system.settings : Settings::Defaults()));
+  // The settings of the system file read at start-up (the defaults without a settings record).
+  const Settings* record = nem.persist.SettingsRecord();
+  const Settings& settings = record ? *record : Settings::Defaults();
+  nem.sound.ApplySettings(SoundLevelsOf(settings));
   nem.sound.Startup();
   nem.script.play_mode = 0;
 
   nem.screens.Create();
   nem.text.StartFontRenderer();
-  // The player's text speed, auto-mode waits, skip and voice-cut choices (on a first start the
-  // defaults: text at once).
-  nem.text.ApplyTextSettings(TextSettingsOf(stored ? stored->system.settings : Settings::Defaults()));
+  // The player's text speed, auto-mode waits, skip and voice-cut choices and message face (on a
+  // first start the defaults: text at once).
+  nem.text.ApplyTextSettings(TextSettingsOf(settings));
+  if (!settings.face.empty()) nem.text.ApplyMessageFont(settings.face, nem.persist.window_opacity);
   if (nem.initial_display_mode != 0) nem.app().StartInDisplayMode(nem.initial_display_mode);
   nem.screens.ClearAll();
 

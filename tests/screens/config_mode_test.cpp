@@ -48,7 +48,7 @@ struct Observed {
   std::vector<std::string> sound;  // "stop N", "play NAME KIND MODE"
   std::vector<SoundLevels> levels;
   std::vector<TextSettings> text;
-  std::vector<std::pair<std::string, uint32_t>> fonts_applied;  // face, time
+  std::vector<std::pair<std::string, uint32_t>> fonts_applied;  // face, time (after start-up)
   std::vector<std::string> faces{"A face", "B face", "C face"};
   std::string face = "B face";
 };
@@ -106,7 +106,8 @@ class RecordText final : public NullTextSystem {
   const FontList* Fonts() override { return &fonts_; }
   void ApplyMessageFont(const std::string& face, int) override {
     o_.face = face;
-    o_.fonts_applied.emplace_back(face, loop_.Ticks());
+    // The engine's start-up applies the stored face before the game runs; only later ones count.
+    if (loop_.Ticks() >= 1000) o_.fonts_applied.emplace_back(face, loop_.Ticks());
   }
 
  private:
