@@ -23,6 +23,7 @@
 #include "persist/global_file.h"
 #include "persist/save_slot.h"
 #include "platform/sjis.h"
+#include "support/demo_copy.h"
 #include "support/headless_test.h"
 #include "support/test_pictures.h"
 #include "text/backlog.h"
@@ -352,11 +353,10 @@ TEST(SaveText, AFinishedPageReplacesTheEntryItsLoadPutIntoTheBacklog) {
 // The demo's message windows carry the quick-save and quick-load buttons: at a page prompt of the
 // story the one saves the quick slot and the other brings it back, and the story goes on.
 TEST(SaveText, TheDemoWindowsQuickSaveAndQuickLoad) {
-  const fs::path built = fs::path(NEM_BINARY_DIR) / "demo";
-  if (!fs::exists(built / "nem")) GTEST_SKIP() << "the demo game is not built";
-  test::TempDir scratch;
-  const std::string game = scratch / "demo";
-  fs::copy(built, game, fs::copy_options::recursive);
+  test::DemoCopy demo;
+  if (!demo.Available()) GTEST_SKIP() << "the demo game is not built";
+  demo.CopyAll();
+  const std::string game = demo.game.string();
   std::string input = test::ReadFile(std::string(NEM_SOURCE_DIR) + "/demo/play.input");
   const std::string next = "8500 click 640 200";
   ASSERT_NE(input.find(next), std::string::npos);
@@ -382,11 +382,10 @@ TEST(SaveText, TheDemoWindowsQuickSaveAndQuickLoad) {
 // is the one of the run that never stopped, the music plays again and the scene goes on the same
 // way (the voice that was playing at the save is not started again).
 TEST(SaveText, TheDemoStreetSceneLoadsWithItsMusicAndGoesOn) {
-  const fs::path built = fs::path(NEM_BINARY_DIR) / "demo";
-  if (!fs::exists(built / "nem")) GTEST_SKIP() << "the demo game is not built";
-  test::TempDir scratch;
-  const std::string game = scratch / "demo";
-  fs::copy(built, game, fs::copy_options::recursive);
+  test::DemoCopy demo;
+  if (!demo.Available()) GTEST_SKIP() << "the demo game is not built";
+  demo.CopyAll();
+  const std::string game = demo.game.string();
   const std::string recorded = test::ReadFile(std::string(NEM_SOURCE_DIR) + "/demo/play.input");
   const GameRun probe = PlayGame(game, recorded, 30000);
   const uint32_t saved_at = TimeOf(probe, "save");
