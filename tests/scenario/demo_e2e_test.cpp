@@ -28,6 +28,7 @@
 #include "core/modes.h"
 #include "graphics/image_png.h"
 #include "support/demo_copy.h"
+#include "support/engine_frames.h"
 #include "support/headless_test.h"
 
 namespace nem {
@@ -338,10 +339,7 @@ TEST_F(DemoGame, YesNoBoxesAsDrawn) {
     CAppBase app(platform, std::move(parts));
     ASSERT_TRUE(app.Startup());
     CNemBase& nem = app.nem();
-    while (platform.now() < 2000 && nem.PumpMessage()) {
-      nem.DispatchInput();
-      nem.FrameStep();
-    }
+    test::RunFramesUntil(platform, nem, 2000);
     EXPECT_EQ(nem.modes.Run(ModeId::kMsg, kind), -1);  // ended by the time limit
     platform.Finish();
     auto picture = test::ReadPng(shots / (name + ".png"));

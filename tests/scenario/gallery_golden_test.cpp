@@ -22,6 +22,7 @@
 #include "graphics/image_png.h"
 #include "script/script_engine.h"
 #include "support/demo_copy.h"
+#include "support/engine_frames.h"
 #include "support/headless_test.h"
 
 namespace nem {
@@ -55,10 +56,7 @@ class DemoGallery : public test::DemoTest {
     CAppBase app(platform, std::move(parts));
     ASSERT_TRUE(app.Startup());
     CNemBase& nem = app.nem();
-    while (platform.now() < 2000 && nem.PumpMessage()) {
-      nem.DispatchInput();
-      nem.FrameStep();
-    }
+    test::RunFramesUntil(platform, nem, 2000);
     nem.persist.no_fade = 1;
     for (const std::string& name : seen) nem.script.globals.Add('%', name).i = 1;
     nem.modes.Run(id);

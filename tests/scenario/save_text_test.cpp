@@ -24,6 +24,7 @@
 #include "persist/save_slot.h"
 #include "platform/sjis.h"
 #include "support/demo_copy.h"
+#include "support/engine_frames.h"
 #include "support/headless_test.h"
 #include "support/test_pictures.h"
 #include "text/backlog.h"
@@ -331,12 +332,7 @@ TEST(SaveText, AFinishedPageReplacesTheEntryItsLoadPutIntoTheBacklog) {
   CNemBase& nem = app.nem();
   auto* text = dynamic_cast<TextSystem*>(&nem.text);
   ASSERT_NE(text, nullptr);
-  auto run_to = [&](uint32_t t) {
-    while (platform.now() < t && nem.PumpMessage()) {
-      nem.DispatchInput();
-      nem.FrameStep();
-    }
-  };
+  auto run_to = [&](uint32_t t) { test::RunFramesUntil(platform, nem, t); };
   run_to(3500);
   const Backlog& backlog = text->backlog();
   ASSERT_EQ(backlog.size(), 1u);
@@ -402,18 +398,12 @@ TEST(SaveText, TheDemoStreetSceneLoadsWithItsMusicAndGoesOn) {
     CAppBase app(platform, GameParts());
     ASSERT_TRUE(app.Startup());
     CNemBase& nem = app.nem();
-    while (platform.now() < 3000 && nem.PumpMessage()) {
-      nem.DispatchInput();
-      nem.FrameStep();
-    }
+    test::RunFramesUntil(platform, nem, 3000);
     ASSERT_EQ(nem.LoadGame(kQuickSaveSlot, 0), 1);
     loaded_at = platform.now();
     // The load's fade takes 500 ms; the picture at 3600 is the scene where the save left it.
     ASSERT_LT(loaded_at, 3050u);
-    while (platform.now() < loaded_at + 5000 && nem.PumpMessage()) {
-      nem.DispatchInput();
-      nem.FrameStep();
-    }
+    test::RunFramesUntil(platform, nem, loaded_at + 5000);
     app.ShutdownProgram();
   }
   platform.Finish();

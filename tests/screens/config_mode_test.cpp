@@ -27,6 +27,7 @@
 #include "screens/config_layout.h"
 #include "screens/msg_layout.h"
 #include "support/demo_copy.h"
+#include "support/engine_frames.h"
 #include "support/headless_test.h"
 #include "support/test_pictures.h"
 #include "text/font_list.h"
@@ -410,10 +411,7 @@ TEST(ConfigMode, TheDemosPartsTakeTheSettings) {
   CAppBase app(platform, GameParts());
   ASSERT_TRUE(app.Startup());
   CNemBase& nem = app.nem();
-  while (platform.now() < 2000 && nem.PumpMessage()) {
-    nem.DispatchInput();
-    nem.FrameStep();
-  }
+  test::RunFramesUntil(platform, nem, 2000);
   auto* text = dynamic_cast<TextSystem*>(&nem.text);
   ASSERT_NE(text, nullptr);
   const FontList* fonts = text->Fonts();
@@ -457,10 +455,7 @@ TEST(ConfigMode, DemoScreenAsDrawn) {
     CAppBase app(platform, GameParts());
     ASSERT_TRUE(app.Startup());
     CNemBase& nem = app.nem();
-    while (platform.now() < 2000 && nem.PumpMessage()) {
-      nem.DispatchInput();
-      nem.FrameStep();
-    }
+    test::RunFramesUntil(platform, nem, 2000);
     EXPECT_EQ(nem.modes.Run(ModeId::kConfig), -1);  // ended by the time limit
     platform.Finish();
     auto picture = test::ReadPng(shot);
