@@ -18,6 +18,7 @@
 #include "app/nem_base.h"
 #include "graphics/graphics.h"
 #include "graphics/image_encode.h"
+#include "headless_screen.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/sjis.h"
 #include "screens/prog_mode.h"
@@ -82,24 +83,9 @@ struct SaveGameFolder {
   fs::path dir;
 };
 
-struct Screen {
-  explicit Screen(const SaveGameFolder& folder) {
-    nem::platform::headless::HeadlessOptions options;
-    options.program_path = (folder.dir / "nem").string();
-    platform = std::make_unique<nem::platform::headless::HeadlessPlatform>(options);
-    nem::EngineParts parts = nem::GameParts();
-    nem::AddModeParts(parts);
-    app = std::make_unique<nem::CAppBase>(*platform, std::move(parts));
-    if (!app->Startup()) return;
-    nem::CNemBase& n = app->nem();
-    context.emplace(
-        nem::ModeContext{*platform, n, n.messages(), n, n, n.ModeGraphics(), n.ModeSound(), n.ModePersist()});
-    mode = std::make_unique<nem::CSaveMode>(*context);
-  }
-  std::unique_ptr<nem::platform::headless::HeadlessPlatform> platform;
-  std::unique_ptr<nem::CAppBase> app;
-  std::optional<nem::ModeContext> context;
-  std::unique_ptr<nem::CSaveMode> mode;
+struct Screen : HeadlessScreen<nem::CSaveMode> {
+  explicit Screen(const SaveGameFolder& folder)
+      : HeadlessScreen((folder.dir / "nem").string(), nem::GameParts()) {}
 };
 
 void BM_SaveScreenOpens(benchmark::State& state) {

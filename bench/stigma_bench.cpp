@@ -11,6 +11,7 @@
 #include "app/mode_parts.h"
 #include "app/nem_base.h"
 #include "graphics/graphics.h"
+#include "headless_screen.h"
 #include "platform/headless/headless_platform.h"
 #include "screens/stigma_mode.h"
 #include "script/script_engine.h"
@@ -25,26 +26,16 @@ struct DemoScreen {
     std::error_code ec;
     const fs::path demo = fs::canonical("/proc/self/exe", ec).parent_path().parent_path() / "demo";
     if (ec || !fs::exists(demo / "GRP/sti_cp.abm")) return;
-    nem::platform::headless::HeadlessOptions options;
-    options.program_path = (demo / "nem").string();
-    platform = std::make_unique<nem::platform::headless::HeadlessPlatform>(options);
-    nem::EngineParts parts;
-    nem::AddModeParts(parts);
-    app = std::make_unique<nem::CAppBase>(*platform, std::move(parts));
-    if (!app->Startup()) return;
-    nem::CNemBase& nem = app->nem();
-    context.emplace(nem::ModeContext{nem.platform(), nem, nem.messages(), nem, nem, nem.ModeGraphics(),
-                                     nem.sound, nem.persist});
-    mode = std::make_unique<nem::CStigmaMode>(*context);
+    screen.emplace((demo / "nem").string(), nem::EngineParts{});
+    if (!screen->mode) return;
+    mode = screen->mode.get();
     // Levels that differ from the previous ones, as after the demo's first scene.
     const char* names[] = {"iIlka_prm", "iVera_prm", "iOriel_prm", "iPella_prm"};
     const int32_t levels[] = {2, 1, 3, 6};
-    for (int i = 0; i < 4; ++i) nem.script.vars.Add('%', names[i]).i = levels[i];
+    for (int i = 0; i < 4; ++i) screen->app->nem().script.vars.Add('%', names[i]).i = levels[i];
   }
-  std::unique_ptr<nem::platform::headless::HeadlessPlatform> platform;
-  std::unique_ptr<nem::CAppBase> app;
-  std::optional<nem::ModeContext> context;
-  std::unique_ptr<nem::CStigmaMode> mode;
+  std::optional<HeadlessScreen<nem::CStigmaMode>> screen;
+  nem::CStigmaMode* mode = nullptr;
 };
 
 void BM_StigmaOpen(benchmark::State& state) {

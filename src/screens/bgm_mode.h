@@ -23,10 +23,7 @@ class CBGMMode final : public IProgMode {
   void Frame() override;
   void OnDecide() override;
   void OnCancel() override;
-  void OnUp() override { Navigate(ModeInput::kUp); }
-  void OnDown() override { Navigate(ModeInput::kDown); }
-  void OnLeft() override { Navigate(ModeInput::kLeft); }
-  void OnRight() override { Navigate(ModeInput::kRight); }
+  void OnArrow(ModeInput arrow) override { Navigate(arrow); }
 
   // What the room shows now (for tests).
   int playing_track() const { return playing_track_; }

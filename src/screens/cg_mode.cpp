@@ -24,10 +24,6 @@ std::string Printf(const char* pattern, int a, int b = 0) {
   return out;
 }
 
-void CopyScreen(const CBuffer& from, CBuffer& to) {
-  std::memcpy(to.Row(0), from.Row(0), kScreenBytes);
-}
-
 // The digits and the slash of the thumbnail counts: 5 x 7 cells, drawn 7 x 14 pixels.
 constexpr uint8_t kGlyphs[11][7] = {
     {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}, {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},
@@ -90,6 +86,10 @@ bool InSheet(const CBuffer& sheet, int32_t sx, int32_t sy, int32_t w, int32_t h)
 }  // namespace
 
 // ---- the page screen ------------------------------------------------------------------------
+
+void GalleryPages::CopyScreen(const CBuffer& from, CBuffer& to) {
+  std::memcpy(to.Row(0), from.Row(0), kScreenBytes);
+}
 
 std::optional<std::vector<uint8_t>> GalleryPages::ReadListFile(int number) {
   Resources& res = c_.graphics.resources;
@@ -205,18 +205,20 @@ void GalleryPages::ComposePage() {
   DrawPage();
   if (!c_.persist.no_fade) {
     CopyScreen(Front(), backup_);
-    for (int k = 1; k <= 7; ++k) {
-      const uint32_t noted = c_.loop.Ticks();
-      ScaleInto(backup_, 32 * k);
-      PaintAll();
-      while (c_.loop.Ticks() - noted < 15) {
-        if (!Pump()) return;
-      }
-      if (Held(ModeInput::kSkip)) break;
-    }
+    if (!SevenSteps(ModeInput::kSkip, [&](int k) { ScaleInto(backup_, 32 * k); })) return;
     CopyScreen(backup_, Front());
   }
   PaintAll();
+}
+
+bool GalleryPages::FadeToBlack(ModeInput cut) {
+  if (!c_.persist.no_fade) {
+    CopyScreen(Front(), backup_);
+    if (!SevenSteps(cut, [&](int k) { ScaleInto(backup_, 32 * (8 - k)); })) return false;
+  }
+  std::memset(Front().Row(0), 0, kScreenBytes);
+  PaintAll();
+  return true;
 }
 
 void GalleryPages::Frame() {
@@ -234,6 +236,33 @@ bool GalleryPages::Press(int element) {
   DrawElement(element, kPressed);
   PaintAll();
   return WaitRelease(ModeInput::kDecide);
+}
+
+bool GalleryPages::DecideOnPage(int on) {
+  if (on == kNoElement) {
+    WaitRelease(ModeInput::kDecide);
+    return true;
+  }
+  if (on < gl::kFirstPageButton) {
+    if (on == list_) {
+      WaitRelease(ModeInput::kDecide);
+      return true;
+    }
+    if (!Press(on)) return true;
+    if (!SwitchList(on)) Fail();
+    return true;
+  }
+  if (on < gl::kBack) {
+    const int page = on - gl::kFirstPageButton;
+    if (page == page_) {
+      WaitRelease(ModeInput::kDecide);
+      return true;
+    }
+    if (!Press(on)) return true;
+    if (!SwitchPage(page)) Fail();
+    return true;
+  }
+  return false;
 }
 
 bool GalleryPages::SwitchList(int number) {
@@ -359,45 +388,10 @@ void CCGMode::Enter() {
 
 void CCGMode::OnDecide() {
   const int on = HitAt(pointer);
-  if (on == kNoElement) {
-    WaitRelease(ModeInput::kDecide);
-    return;
-  }
-  if (on < gl::kFirstPageButton) {
-    if (on == list_) {
-      WaitRelease(ModeInput::kDecide);
-      return;
-    }
-    if (!Press(on)) return;
-    if (!SwitchList(on)) Fail();
-    return;
-  }
-  if (on < gl::kBack) {
-    const int page = on - gl::kFirstPageButton;
-    if (page == page_) {
-      WaitRelease(ModeInput::kDecide);
-      return;
-    }
-    if (!Press(on)) return;
-    if (!SwitchPage(page)) Fail();
-    return;
-  }
+  if (DecideOnPage(on)) return;
   if (on == gl::kBack) {
     if (!Press(on)) return;
-    if (!c_.persist.no_fade) {
-      CopyScreen(Front(), backup_);
-      for (int k = 7; k >= 1; --k) {
-        const uint32_t noted = c_.loop.Ticks();
-        ScaleInto(backup_, 32 * k);
-        PaintAll();
-        while (c_.loop.Ticks() - noted < 15) {
-          if (!Pump()) return;
-        }
-        if (Held(ModeInput::kSkip)) break;
-      }
-    }
-    std::memset(Front().Row(0), 0, kScreenBytes);
-    PaintAll();
+    if (!FadeToBlack(ModeInput::kSkip)) return;
     running = 0;
     return;
   }
@@ -450,19 +444,14 @@ void CCGMode::CrossFade(const CBuffer& to) {
   if (!c_.persist.no_fade) {
     CopyScreen(Front(), album_);  // the picture faded from
     const uint8_t* planes = c_.host.MixPlanes();
-    for (int k = 1; k <= 7; ++k) {
-      const uint32_t noted = c_.loop.Ticks();
+    const bool open = SevenSteps(ModeInput::kSkip, [&](int k) {
       const uint8_t* plane = planes + static_cast<size_t>(32 * k) * 65536;
       const uint8_t* t = to.Row(0);
       const uint8_t* f = album_.Row(0);
       uint8_t* o = Front().Row(0);
       for (size_t i = 0; i < kScreenBytes; ++i) o[i] = t[i] == f[i] ? t[i] : plane[t[i] * 256 + f[i]];
-      PaintAll();
-      while (c_.loop.Ticks() - noted < 15) {
-        if (!Pump()) return;
-      }
-      if (Held(ModeInput::kSkip)) break;
-    }
+    });
+    if (!open) return;
   }
   CopyScreen(to, Front());
   PaintAll();

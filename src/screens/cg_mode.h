@@ -81,6 +81,30 @@ class GalleryPages : public IProgMode {
   bool SwitchPage(int page);
   // Pressed picture, paint, wait for the release; false when the screen is to end.
   bool Press(int element);
+  // What decide does on the page itself, the same on both screens: nothing under the pointer, a
+  // list tab or a page button (the current one only waits for the release). true when `on` was
+  // one of these and has been dealt with; false for the back button and the thumbnails.
+  bool DecideOnPage(int on);
+  // Seven painted steps 15 ms apart, step(k) composing step k (1 to 7) into the front screen;
+  // holding `cut` ends them early. false when the window closed.
+  template <typename Step>
+  bool SevenSteps(ModeInput cut, Step step) {
+    for (int k = 1; k <= 7; ++k) {
+      const uint32_t noted = c_.loop.Ticks();
+      step(k);
+      PaintAll();
+      while (c_.loop.Ticks() - noted < 15) {
+        if (!Pump()) return false;
+      }
+      if (Held(cut)) break;
+    }
+    return true;
+  }
+  // The front screen darkened to black in seven steps (at once with the no-fade setting), holding
+  // `cut` cuts it short, then black painted. false when the window closed during the fade.
+  bool FadeToBlack(ModeInput cut);
+  // The whole front screen into `to` and back.
+  static void CopyScreen(const CBuffer& from, CBuffer& to);
   void Fail() {
     result = -1;
     running = 0;

@@ -39,10 +39,7 @@ class CConfigMode final : public IProgMode {
   void OnDecide() override;
   void OnCancel() override;
   // There is no keyboard navigation: the arrows only wait for their release.
-  void OnUp() override { WaitRelease(ModeInput::kUp); }
-  void OnDown() override { WaitRelease(ModeInput::kDown); }
-  void OnLeft() override { WaitRelease(ModeInput::kLeft); }
-  void OnRight() override { WaitRelease(ModeInput::kRight); }
+  void OnArrow(ModeInput arrow) override { WaitRelease(arrow); }
 
   // Where the music volume and switch go besides the sound part: the movie player's sound.
   std::function<void(int attenuation, bool on)> movie_volume;

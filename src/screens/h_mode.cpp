@@ -2,7 +2,6 @@
 #include "screens/h_mode.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "graphics/graphics.h"
 #include "platform/sjis.h"
@@ -13,7 +12,6 @@ namespace nem {
 namespace {
 
 namespace gl = gallery_layout;
-constexpr size_t kScreenBytes = size_t{1280} * 720 * 4;
 
 }  // namespace
 
@@ -120,52 +118,13 @@ void CHMode::HandOver(int32_t value) {
   c_.graphics.script.SetReg(ScriptArg::Int(value));
 }
 
-void CHMode::FadeToBlack() {
-  if (!c_.persist.no_fade) {
-    std::memcpy(backup_.Row(0), Front().Row(0), kScreenBytes);
-    for (int level = 224; level >= 32; level -= 32) {
-      const uint32_t noted = c_.loop.Ticks();
-      ScaleInto(backup_, level);
-      PaintAll();
-      while (c_.loop.Ticks() - noted < 15) {
-        if (!Pump()) return;
-      }
-      if (Held(ModeInput::kDecide)) break;
-    }
-  }
-  std::memset(Front().Row(0), 0, kScreenBytes);
-  PaintAll();
-}
-
 void CHMode::OnDecide() {
   const int on = HitAt(pointer);
-  if (on == kNoElement) {
-    WaitRelease(ModeInput::kDecide);
-    return;
-  }
-  if (on < gl::kFirstPageButton) {
-    if (on == list_) {
-      WaitRelease(ModeInput::kDecide);
-      return;
-    }
-    if (!Press(on)) return;
-    if (!SwitchList(on)) Fail();
-    return;
-  }
-  if (on < gl::kBack) {
-    const int page = on - gl::kFirstPageButton;
-    if (page == page_) {
-      WaitRelease(ModeInput::kDecide);
-      return;
-    }
-    if (!Press(on)) return;
-    if (!SwitchPage(page)) Fail();
-    return;
-  }
+  if (DecideOnPage(on)) return;
   if (!Press(on)) return;
   if (on == gl::kBack) {
     HandOver(-1);
-    FadeToBlack();
+    FadeToBlack(ModeInput::kDecide);
     running = 0;
     return;
   }
@@ -177,7 +136,7 @@ void CHMode::OnDecide() {
     return;
   }
   HandOver(e.scene);
-  FadeToBlack();
+  FadeToBlack(ModeInput::kDecide);
   running = 0;
   chosen_ = true;
 }
@@ -185,7 +144,7 @@ void CHMode::OnDecide() {
 void CHMode::OnCancel() {
   if (!WaitRelease(ModeInput::kCancel)) return;
   HandOver(-1);
-  FadeToBlack();
+  FadeToBlack(ModeInput::kDecide);
   running = 0;
   while (Held(ModeInput::kCancel) && c_.loop.PumpMessage()) {
   }

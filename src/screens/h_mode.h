@@ -31,8 +31,6 @@ class CHMode final : public GalleryPages {
   void FillPage() override;
 
  private:
-  // The front screen darkened to black in seven steps (decide held cuts it short), then black.
-  void FadeToBlack();
   int Open();
   void HandOver(int32_t value);
 

@@ -67,10 +67,13 @@ class IProgMode : public IWinHook {
   virtual void Frame() {}
   virtual void OnDecide() {}
   virtual void OnCancel() {}
-  virtual void OnUp() {}
-  virtual void OnDown() {}
-  virtual void OnLeft() {}
-  virtual void OnRight() {}
+  // The arrows go to OnArrow unless a screen takes one on its own.
+  virtual void OnUp() { OnArrow(ModeInput::kUp); }
+  virtual void OnDown() { OnArrow(ModeInput::kDown); }
+  virtual void OnLeft() { OnArrow(ModeInput::kLeft); }
+  virtual void OnRight() { OnArrow(ModeInput::kRight); }
+  // One of the four arrows held; nothing by default.
+  virtual void OnArrow(ModeInput arrow) { (void)arrow; }
   virtual void OnSkipKey() {}
 
   // One window message, the menu bar, the pacing sleep; returns running.

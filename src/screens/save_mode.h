@@ -66,10 +66,7 @@ class CSaveMode final : public IProgMode {
   void Frame() override;
   void OnDecide() override;
   void OnCancel() override;
-  void OnUp() override { Navigate(ModeInput::kUp); }
-  void OnDown() override { Navigate(ModeInput::kDown); }
-  void OnLeft() override { Navigate(ModeInput::kLeft); }
-  void OnRight() override { Navigate(ModeInput::kRight); }
+  void OnArrow(ModeInput arrow) override { Navigate(arrow); }
 
   // For tests and the benchmark.
   int page() const { return page_; }

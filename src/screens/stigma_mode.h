@@ -35,10 +35,8 @@ class CStigmaMode final : public IProgMode {
   void Frame() override;
   void OnDecide() override;
   void OnCancel() override;
-  void OnUp() override { WaitRelease(ModeInput::kUp); }
-  void OnDown() override { WaitRelease(ModeInput::kDown); }
-  void OnLeft() override { WaitRelease(ModeInput::kLeft); }
-  void OnRight() override { WaitRelease(ModeInput::kRight); }
+  // There is no keyboard navigation: the arrows only wait for their release.
+  void OnArrow(ModeInput arrow) override { WaitRelease(arrow); }
 
   // The parts Execute is made of, open so that the change sequence can be stepped on its own:
   // the five surfaces (false, with the surface's message, when one cannot be had), one step of

@@ -11,7 +11,6 @@
 // Every test plays its own copy of the demo in a temporary folder, so that what one run writes
 // into the game folder (saves, settings) never reaches another run or the built demo.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -19,9 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <set>
-#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +27,8 @@
 #include "app/mode_parts.h"
 #include "core/modes.h"
 #include "graphics/image_png.h"
+#include "support/demo_copy.h"
+#include "support/engine_frames.h"
 #include "support/headless_test.h"
 
 namespace nem {
@@ -70,37 +69,6 @@ std::vector<std::string> Records(const std::string& log, const std::string& even
   return found;
 }
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::optional<Bitmap32> ReadPng(const fs::path& path) {
-  const std::string bytes = Slurp(path);
-  auto picture = DecodePng(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-  if (!picture) return std::nullopt;
-  return std::move(*picture);
-}
-
-// FNV-1a (64 bits) over the size and the pixels, each pixel as its blue, green, red and alpha bytes.
-std::string PixelHash(const Bitmap32& picture) {
-  uint64_t h = 0xcbf29ce484222325ull;
-  auto add = [&](uint32_t word) {
-    for (int shift = 0; shift < 32; shift += 8) {
-      h ^= (word >> shift) & 0xFF;
-      h *= 0x100000001b3ull;
-    }
-  };
-  add(static_cast<uint32_t>(picture.width));
-  add(static_cast<uint32_t>(picture.height));
-  for (uint32_t pixel : picture.pixels) add(pixel);
-  char out[17];
-  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
-  return out;
-}
-
 // How many pixels two pictures of the same size differ in (all of them when the sizes differ).
 size_t DifferentPixels(const Bitmap32& a, const Bitmap32& b) {
   if (a.width != b.width || a.height != b.height) return std::max(a.pixels.size(), b.pixels.size());
@@ -109,25 +77,12 @@ size_t DifferentPixels(const Bitmap32& a, const Bitmap32& b) {
   return n;
 }
 
-class DemoGame : public ::testing::Test {
+class DemoGame : public test::DemoTest {
  protected:
-  void SetUp() override {
-    if (!fs::exists(built / "nem")) GTEST_SKIP() << "the demo game is not built";
-    fs::copy(built, game, fs::copy_options::recursive);
-  }
   // Runs nem-run on the copy; `extra` holds further options.
-  void Play(const std::string& extra) {
-    const std::string command =
-        (build / "bin/nem-run").string() + " '" + game.string() + "' " + extra + " > /dev/null";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
-  }
+  void Play(const std::string& extra) { ASSERT_TRUE(RunGame(extra)); }
 
-  const fs::path build = NEM_BINARY_DIR;
-  const fs::path built = build / "demo";
-  test::TempDir scratch;
-  const fs::path game = fs::path(scratch.path()) / "demo";
-  const fs::path shots = fs::path(scratch.path()) / "shots";
+  const fs::path shots = folder / "shots";
 };
 
 TEST_F(DemoGame, PlaysFromTheTitleThroughTheStoryAsRecorded) {
@@ -139,7 +94,7 @@ TEST_F(DemoGame, PlaysFromTheTitleThroughTheStoryAsRecorded) {
   ASSERT_NO_FATAL_FAILURE(Play(options));
 
   // No script error or missing picture on the way.
-  const std::string log = Slurp(shots / "log.jsonl");
+  const std::string log = test::ReadFile(shots / "log.jsonl");
   EXPECT_EQ(log.find("\"msgbox\""), std::string::npos) << log;
 
   // The story's pages, in order, each once.
@@ -162,9 +117,9 @@ TEST_F(DemoGame, PlaysFromTheTitleThroughTheStoryAsRecorded) {
   std::map<std::string, Bitmap32> now;
   std::map<std::string, std::string> now_hash;
   for (const char* t : kShotTimes) {
-    auto picture = ReadPng(shots / (std::string(t) + ".png"));
+    auto picture = test::ReadPng(shots / (std::string(t) + ".png"));
     ASSERT_TRUE(picture) << "no readable shot at " << t << " ms";
-    now_hash[t] = PixelHash(*picture);
+    now_hash[t] = test::PixelHash(*picture);
     now[t] = std::move(*picture);
   }
   // Two shots of one picture pin nothing the first does not.
@@ -196,9 +151,10 @@ TEST_F(DemoGame, PlaysFromTheTitleThroughTheStoryAsRecorded) {
   const fs::path kept = build / "demo-golden";
   for (const auto& [t, h] : now_hash) {
     const fs::path reference_png = references / (t + ".png");
-    auto reference = ReadPng(reference_png);
+    auto reference = test::ReadPng(reference_png);
     ASSERT_TRUE(reference) << "no reference picture " << reference_png;
-    EXPECT_EQ(PixelHash(*reference), golden[t]) << reference_png << " is not the picture golden.txt pins";
+    EXPECT_EQ(test::PixelHash(*reference), golden[t])
+        << reference_png << " is not the picture golden.txt pins";
     if (golden[t] == h) continue;
     fs::create_directories(kept);
     fs::copy_file(shots / (t + ".png"), kept / (t + ".png"), fs::copy_options::overwrite_existing);
@@ -218,15 +174,15 @@ TEST_F(DemoGame, AQuickTapOnTheStartButtonStartsTheStory) {
   ASSERT_NO_FATAL_FAILURE(Play("--until 4500 --input '" + (shots / "tap.input").string() + "' --shot 2900='" +
                                (shots / "title.png").string() + "' --shot 4500='" +
                                (shots / "after.png").string() + "'"));
-  auto title = ReadPng(shots / "title.png"), after = ReadPng(shots / "after.png");
+  auto title = test::ReadPng(shots / "title.png"), after = test::ReadPng(shots / "after.png");
   ASSERT_TRUE(title && after);
-  EXPECT_NE(PixelHash(*title), PixelHash(*after)) << "the tap was lost: still on the title";
+  EXPECT_NE(test::PixelHash(*title), test::PixelHash(*after)) << "the tap was lost: still on the title";
 }
 
 // The recorded run with the click on the choices moved to each of the three: the choice record
 // names the one taken, its branch's line follows, and every branch joins on the same line.
 TEST_F(DemoGame, EachChoiceTakesItsOwnBranchAndAllJoin) {
-  const std::string recorded = Slurp(fs::path(NEM_SOURCE_DIR) / "demo/play.input");
+  const std::string recorded = test::ReadFile(fs::path(NEM_SOURCE_DIR) / "demo/play.input");
   const std::string choice_click = "18500 click 300 650";
   ASSERT_NE(recorded.find(choice_click), std::string::npos) << "the recorded run no longer picks a choice";
   struct Case {
@@ -248,7 +204,7 @@ TEST_F(DemoGame, EachChoiceTakesItsOwnBranchAndAllJoin) {
     std::ofstream(input_file) << input;
     ASSERT_NO_FATAL_FAILURE(
         Play("--until 22500 --input '" + input_file.string() + "' --log '" + log_file.string() + "'"));
-    const std::string log = Slurp(log_file);
+    const std::string log = test::ReadFile(log_file);
     const std::vector<std::string> choices = Records(log, "choice");
     ASSERT_EQ(choices.size(), 1u) << log;
     EXPECT_NE(
@@ -269,7 +225,7 @@ TEST_F(DemoGame, EachChoiceTakesItsOwnBranchAndAllJoin) {
 // shows the page before, and turning back past the newest page closes it: the page is then shown
 // exactly as before and the story goes on with the next click as recorded.
 TEST_F(DemoGame, TheWheelOpensAndClosesTheBacklogOverTheWaitingPage) {
-  std::string input = Slurp(fs::path(NEM_SOURCE_DIR) / "demo/play.input");
+  std::string input = test::ReadFile(fs::path(NEM_SOURCE_DIR) / "demo/play.input");
   const std::string next_click = "10000 click 640 200";
   ASSERT_NE(input.find(next_click), std::string::npos);
   input.replace(input.find(next_click), next_click.size(),
@@ -284,15 +240,15 @@ TEST_F(DemoGame, TheWheelOpensAndClosesTheBacklogOverTheWaitingPage) {
   ASSERT_NO_FATAL_FAILURE(Play(options));
   std::map<std::string, std::string> hash;
   for (const char* t : {"8900", "9200", "9600", "9950"}) {
-    auto picture = ReadPng(shots / (std::string(t) + ".png"));
+    auto picture = test::ReadPng(shots / (std::string(t) + ".png"));
     ASSERT_TRUE(picture) << t;
-    hash[t] = PixelHash(*picture);
+    hash[t] = test::PixelHash(*picture);
   }
   EXPECT_NE(hash["9200"], hash["8900"]) << "the backlog did not open";
   EXPECT_NE(hash["9600"], hash["9200"]) << "the second notch did not page back";
   EXPECT_EQ(hash["9950"], hash["8900"]) << "the page is not as it was once the backlog closed";
   // The wheel never advanced the story: the next page is still the one after the recorded click.
-  const std::vector<std::string> stops = Records(Slurp(shots / "log.jsonl"), "text");
+  const std::vector<std::string> stops = Records(test::ReadFile(shots / "log.jsonl"), "text");
   ASSERT_EQ(stops.size(), 6u);
   EXPECT_NE(stops[3].find("\"t\":8551,"), std::string::npos) << stops[3];
   EXPECT_NE(stops[4].find("\"t\":10050,"), std::string::npos) << stops[4];
@@ -301,7 +257,7 @@ TEST_F(DemoGame, TheWheelOpensAndClosesTheBacklogOverTheWaitingPage) {
 // Holding Ctrl at a page prompt skips: the skip record goes on, the pages after it go by without
 // a click (each still stops the printer once), and letting go ends the skip with its record.
 TEST_F(DemoGame, HoldingCtrlSkipsThePagesUntilLetGo) {
-  std::string input = Slurp(fs::path(NEM_SOURCE_DIR) / "demo/play.input");
+  std::string input = test::ReadFile(fs::path(NEM_SOURCE_DIR) / "demo/play.input");
   const std::string from = "10000 click 640 200";
   ASSERT_NE(input.find(from), std::string::npos);
   // Skipping goes only through text read before (the first start's setting): the story is read
@@ -315,7 +271,7 @@ TEST_F(DemoGame, HoldingCtrlSkipsThePagesUntilLetGo) {
   std::ofstream(input_file) << input;
   ASSERT_NO_FATAL_FAILURE(Play("--until 12000 --input '" + input_file.string() + "' --log '" +
                                (shots / "log.jsonl").string() + "'"));
-  const std::string log = Slurp(shots / "log.jsonl");
+  const std::string log = test::ReadFile(shots / "log.jsonl");
   const std::vector<std::string> skips = Records(log, "skip");
   ASSERT_EQ(skips.size(), 2u) << log;
   EXPECT_NE(skips[0].find("\"on\":true"), std::string::npos) << skips[0];
@@ -330,7 +286,7 @@ TEST_F(DemoGame, HoldingCtrlSkipsThePagesUntilLetGo) {
 // The auto button clicked twice at the last page: auto mode goes on and off again, and the two
 // records say so.
 TEST_F(DemoGame, TheAutoButtonClickedTwiceLeavesAutoModeAsItWas) {
-  std::string input = Slurp(fs::path(NEM_SOURCE_DIR) / "demo/play.input");
+  std::string input = test::ReadFile(fs::path(NEM_SOURCE_DIR) / "demo/play.input");
   const std::string auto_click = "22000 click 1060 694";
   ASSERT_NE(input.find(auto_click), std::string::npos) << "the recorded run no longer clicks the auto button";
   input.replace(input.find(auto_click), auto_click.size(), auto_click + "\n22150 click 1060 694");
@@ -339,7 +295,7 @@ TEST_F(DemoGame, TheAutoButtonClickedTwiceLeavesAutoModeAsItWas) {
   std::ofstream(input_file) << input;
   ASSERT_NO_FATAL_FAILURE(Play("--until 26000 --input '" + input_file.string() + "' --log '" +
                                (shots / "log.jsonl").string() + "'"));
-  const std::vector<std::string> autos = Records(Slurp(shots / "log.jsonl"), "auto");
+  const std::vector<std::string> autos = Records(test::ReadFile(shots / "log.jsonl"), "auto");
   ASSERT_EQ(autos.size(), 2u);
   EXPECT_NE(autos[0].find("\"on\":true"), std::string::npos) << autos[0];
   EXPECT_NE(autos[1].find("\"on\":false"), std::string::npos) << autos[1];
@@ -352,10 +308,10 @@ TEST_F(DemoGame, TheLogoOpensTheGame) {
   // The logo starts once the sound device has (1.9 s of virtual time).
   ASSERT_NO_FATAL_FAILURE(Play("--until 9000 --log '" + (shots / "log.jsonl").string() + "' --shot 3100='" +
                                (shots / "logo.png").string() + "'"));
-  auto logo = ReadPng(shots / "logo.png");
+  auto logo = test::ReadPng(shots / "logo.png");
   ASSERT_TRUE(logo);
   EXPECT_EQ(logo->pixels[10], 0xFFFFFFFFu) << "the logo's white ground";
-  const std::string log = Slurp(shots / "log.jsonl");
+  const std::string log = test::ReadFile(shots / "log.jsonl");
   const size_t enter = log.find(R"("ev":"mode","name":"CBlandLogo","op":"enter")");
   const size_t leave = log.find(R"("ev":"mode","name":"CBlandLogo","op":"leave","result":0)");
   EXPECT_NE(enter, std::string::npos) << log;
@@ -367,19 +323,7 @@ TEST_F(DemoGame, TheLogoOpensTheGame) {
 // up until the run's time limit ends it.
 TEST_F(DemoGame, YesNoBoxesAsDrawn) {
   fs::create_directories(shots);
-  const fs::path references = fs::path(NEM_SOURCE_DIR) / "tests/e2e/yn";
-  const bool update = std::getenv("NEM_UPDATE_GOLDEN") != nullptr;
-  std::map<std::string, std::string> golden;
-  {
-    std::ifstream in(references / "golden.txt");
-    std::string kind, hash;
-    while (in >> kind >> hash) golden[kind] = hash;
-  }
-  std::ofstream rewrite;
-  if (update) {
-    fs::create_directories(references);
-    rewrite.open(references / "golden.txt");
-  }
+  test::GoldenList golden(fs::path(NEM_SOURCE_DIR) / "tests/e2e/yn");
   // Without the opening movie the title comes at once (the player's warning box says it is
   // missing).
   fs::remove(game / "movie/opening.mpg");
@@ -395,30 +339,29 @@ TEST_F(DemoGame, YesNoBoxesAsDrawn) {
     CAppBase app(platform, std::move(parts));
     ASSERT_TRUE(app.Startup());
     CNemBase& nem = app.nem();
-    while (platform.now() < 2000 && nem.PumpMessage()) {
-      nem.DispatchInput();
-      nem.FrameStep();
-    }
+    test::RunFramesUntil(platform, nem, 2000);
     EXPECT_EQ(nem.modes.Run(ModeId::kMsg, kind), -1);  // ended by the time limit
     platform.Finish();
-    auto picture = ReadPng(shots / (name + ".png"));
+    auto picture = test::ReadPng(shots / (name + ".png"));
     ASSERT_TRUE(picture) << "no shot of box " << kind;
-    const std::string hash = PixelHash(*picture);
-    if (update) {
-      rewrite << name << " " << hash << "\n";
-      fs::copy_file(shots / (name + ".png"), references / (name + ".png"),
+    const std::string hash = test::PixelHash(*picture);
+    if (golden.update) {
+      golden.rewrite << name << " " << hash << "\n";
+      fs::copy_file(shots / (name + ".png"), golden.folder / (name + ".png"),
                     fs::copy_options::overwrite_existing);
       continue;
     }
-    EXPECT_EQ(hash, golden[name]) << "box " << kind << " changed: compare " << (shots / (name + ".png"))
-                                  << " with " << (references / (name + ".png"));
-    if (hash != golden[name]) {
+    EXPECT_EQ(hash, golden.hashes[name])
+        << "box " << kind << " changed: compare " << (shots / (name + ".png")) << " with "
+        << (golden.folder / (name + ".png"));
+    if (hash != golden.hashes[name]) {
       fs::create_directories(build / "demo-golden");
       fs::copy_file(shots / (name + ".png"), build / "demo-golden" / ("yn" + name + ".png"),
                     fs::copy_options::overwrite_existing);
     }
   }
-  if (update) GTEST_SKIP() << "rewrote " << (references / "golden.txt") << " and the pictures beside it";
+  if (golden.update)
+    GTEST_SKIP() << "rewrote " << (golden.folder / "golden.txt") << " and the pictures beside it";
 }
 
 }  // namespace

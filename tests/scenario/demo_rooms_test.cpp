@@ -8,7 +8,6 @@
 //   NEM_UPDATE_GOLDEN=1 build/tests/nem_scenario_tests --gtest_filter='DemoRooms.*'
 // and look at them before committing.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +20,7 @@
 
 #include "graphics/image_png.h"
 #include "screens/end_layout.h"
+#include "support/demo_copy.h"
 #include "support/headless_test.h"
 
 namespace nem {
@@ -28,23 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::optional<Bitmap32> ReadPng(const fs::path& path) {
-  const std::string bytes = Slurp(path);
-  auto picture = DecodePng(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-  if (!picture) return std::nullopt;
-  return std::move(*picture);
-}
-
 std::vector<nlohmann::json> Records(const fs::path& log, const std::string& event) {
   std::vector<nlohmann::json> found;
-  std::istringstream lines(Slurp(log));
+  std::istringstream lines(test::ReadFile(log));
   for (std::string line; std::getline(lines, line);) {
     auto r = nlohmann::json::parse(line, nullptr, false);
     if (!r.is_discarded() && r["ev"] == event) found.push_back(std::move(r));
@@ -56,23 +42,16 @@ std::vector<nlohmann::json> Records(const fs::path& log, const std::string& even
 const char* const kToTitle =
     "1900 key Space down\n1902 key Space up\n1950 key Space down\n1952 key Space up\n";
 
-class DemoRooms : public ::testing::Test {
+class DemoRooms : public test::DemoTest {
  protected:
-  void SetUp() override {
-    if (!fs::exists(built / "nem")) GTEST_SKIP() << "the demo game is not built";
-    fs::copy(built, game, fs::copy_options::recursive);
-  }
   void Play(const std::string& name, const std::string& input, uint32_t until, const std::string& shots) {
-    const fs::path input_file = scratch_dir / (name + ".input");
+    const fs::path input_file = folder / (name + ".input");
     std::ofstream(input_file) << input;
-    const std::string command = (build / "bin/nem-run").string() + " '" + game.string() + "' --until " +
-                                std::to_string(until) + " --input '" + input_file.string() + "' --log '" +
-                                Log(name).string() + "' " + shots + " > /dev/null";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    ASSERT_TRUE(RunGame("--until " + std::to_string(until) + " --input '" + input_file.string() +
+                        "' --log '" + Log(name).string() + "' " + shots));
   }
-  fs::path Log(const std::string& name) const { return scratch_dir / (name + ".jsonl"); }
-  fs::path Shot(const std::string& name) const { return scratch_dir / (name + ".png"); }
+  fs::path Log(const std::string& name) const { return folder / (name + ".jsonl"); }
+  fs::path Shot(const std::string& name) const { return folder / (name + ".png"); }
 
   // The shot against tests/e2e/music/NAME.png, pixel for pixel (or rewrites the reference).
   void ExpectGolden(const fs::path& shot, const std::string& name) {
@@ -82,7 +61,7 @@ class DemoRooms : public ::testing::Test {
       fs::copy_file(shot, reference, fs::copy_options::overwrite_existing);
       return;
     }
-    auto now = ReadPng(shot), want = ReadPng(reference);
+    auto now = test::ReadPng(shot), want = test::ReadPng(reference);
     ASSERT_TRUE(now) << "no shot " << shot;
     ASSERT_TRUE(want) << "no reference picture " << reference;
     ASSERT_EQ(now->width, want->width);
@@ -96,12 +75,6 @@ class DemoRooms : public ::testing::Test {
     ADD_FAILURE() << name << " changed in " << different << " pixels: compare " << kept << " with "
                   << reference;
   }
-
-  const fs::path build = NEM_BINARY_DIR;
-  const fs::path built = build / "demo";
-  test::TempDir scratch;
-  const fs::path scratch_dir = fs::path(scratch.path());
-  const fs::path game = scratch_dir / "demo";
 };
 
 TEST_F(DemoRooms, MusicRoomPlaysOnAndGivesTheTitleItsMusicBack) {
@@ -130,7 +103,7 @@ TEST_F(DemoRooms, MusicRoomPlaysOnAndGivesTheTitleItsMusicBack) {
 
 TEST_F(DemoRooms, TheEndingTheStoryReachedIsListedInThisGameAndTheNext) {
   // The recorded run takes the second way home (the station): its ending is the second row.
-  std::string recorded = Slurp(fs::path(NEM_SOURCE_DIR) / "demo/play.input");
+  std::string recorded = test::ReadFile(fs::path(NEM_SOURCE_DIR) / "demo/play.input");
   ASSERT_NO_FATAL_FAILURE(Play("story", recorded + "45000 click 1050 508\n50000 click 640 400\n", 52000,
                                "--shot 47000='" + Shot("story").string() + "'"));
   const auto modes = Records(Log("story"), "mode");
@@ -148,7 +121,7 @@ TEST_F(DemoRooms, TheEndingTheStoryReachedIsListedInThisGameAndTheNext) {
   recorded.replace(recorded.find(choice_click), choice_click.size(), "18500 click 300 615");
   ASSERT_NO_FATAL_FAILURE(Play("river", recorded + "45000 click 1050 508\n", 48000,
                                "--shot 47000='" + Shot("river").string() + "'"));
-  auto first = ReadPng(Shot("story")), second = ReadPng(Shot("river"));
+  auto first = test::ReadPng(Shot("story")), second = test::ReadPng(Shot("river"));
   ASSERT_TRUE(first && second);
   auto same_row = [&](const end_layout::Row& r) {
     for (int32_t y = r.y; y < r.y + r.height; ++y)

@@ -21,6 +21,8 @@
 #include "core/modes.h"
 #include "graphics/image_png.h"
 #include "script/script_engine.h"
+#include "support/demo_copy.h"
+#include "support/engine_frames.h"
 #include "support/headless_test.h"
 
 namespace nem {
@@ -28,32 +30,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string PixelHash(const Bitmap32& picture) {
-  uint64_t h = 0xcbf29ce484222325ull;
-  auto add = [&](uint32_t word) {
-    for (int shift = 0; shift < 32; shift += 8) {
-      h ^= (word >> shift) & 0xFF;
-      h *= 0x100000001b3ull;
-    }
-  };
-  add(static_cast<uint32_t>(picture.width));
-  add(static_cast<uint32_t>(picture.height));
-  for (uint32_t pixel : picture.pixels) add(pixel);
-  char out[17];
-  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
-  return out;
-}
-
 struct Shot {
   uint32_t time;
   const char* name;
 };
 
-class DemoGallery : public ::testing::Test {
+class DemoGallery : public test::DemoTest {
  protected:
   void SetUp() override {
-    if (!fs::exists(built / "nem")) GTEST_SKIP() << "the demo game is not built";
-    fs::copy(built, game, fs::copy_options::recursive);
+    test::DemoTest::SetUp();
+    if (IsSkipped()) return;
     fs::remove(game / "movie/opening.mpg");  // the title comes at once
     fs::remove_all(game / "save");
   }
@@ -63,17 +49,14 @@ class DemoGallery : public ::testing::Test {
             const std::vector<Shot>& shots) {
     auto options = test::GameOptions(game.parent_path().string(), input, 5000);
     options.program_path = (game / "nem").string();
-    for (const Shot& s : shots) options.shots.push_back({s.time, (scratch / (std::string(s.name) + ".png"))});
+    for (const Shot& s : shots) options.shots.push_back({s.time, (folder / (std::string(s.name) + ".png"))});
     platform::headless::HeadlessPlatform platform(options);
     EngineParts parts;
     AddModeParts(parts);
     CAppBase app(platform, std::move(parts));
     ASSERT_TRUE(app.Startup());
     CNemBase& nem = app.nem();
-    while (platform.now() < 2000 && nem.PumpMessage()) {
-      nem.DispatchInput();
-      nem.FrameStep();
-    }
+    test::RunFramesUntil(platform, nem, 2000);
     nem.persist.no_fade = 1;
     for (const std::string& name : seen) nem.script.globals.Add('%', name).i = 1;
     nem.modes.Run(id);
@@ -84,11 +67,6 @@ class DemoGallery : public ::testing::Test {
     for (const Shot& s : shots) names.push_back(s.name);
   }
 
-  const fs::path build = NEM_BINARY_DIR;
-  const fs::path built = build / "demo";
-  test::TempDir dir;
-  const fs::path scratch = fs::path(dir.path());
-  const fs::path game = scratch / "demo";
   std::vector<std::string> names;
 };
 
@@ -101,37 +79,25 @@ TEST_F(DemoGallery, EachScreenAsDrawn) {
                                {{2400, "cg_page"}, {2700, "cg_viewer"}, {3600, "cg_cards"}}));
   ASSERT_NO_FATAL_FAILURE(Open(ModeId::kH, {"cg_sky"}, "2300 move 658 204\n", {{2400, "hm_page"}}));
 
-  const fs::path references = fs::path(NEM_SOURCE_DIR) / "tests/e2e/gallery";
-  const bool update = std::getenv("NEM_UPDATE_GOLDEN") != nullptr;
-  std::map<std::string, std::string> golden;
-  {
-    std::ifstream in(references / "golden.txt");
-    std::string name, hash;
-    while (in >> name >> hash) golden[name] = hash;
-  }
-  std::ofstream rewrite;
-  if (update) {
-    fs::create_directories(references);
-    rewrite.open(references / "golden.txt");
-  }
+  test::GoldenList golden(fs::path(NEM_SOURCE_DIR) / "tests/e2e/gallery");
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    const std::string bytes = test::ReadFile((scratch / (name + ".png")).string());
+    const std::string bytes = test::ReadFile((folder / (name + ".png")).string());
     auto picture = DecodePng(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     ASSERT_TRUE(picture) << "no shot " << name;
-    const std::string hash = PixelHash(*picture);
-    if (update) {
-      rewrite << name << " " << hash << "\n";
-      fs::copy_file(scratch / (name + ".png"), references / (name + ".png"),
+    const std::string hash = test::PixelHash(*picture);
+    if (golden.update) {
+      golden.rewrite << name << " " << hash << "\n";
+      fs::copy_file(folder / (name + ".png"), golden.folder / (name + ".png"),
                     fs::copy_options::overwrite_existing);
       continue;
     }
-    if (hash == golden[name]) continue;
+    if (hash == golden.hashes[name]) continue;
     fs::create_directories(build / "demo-golden");
-    fs::copy_file(scratch / (name + ".png"), build / "demo-golden" / (name + ".png"),
+    fs::copy_file(folder / (name + ".png"), build / "demo-golden" / (name + ".png"),
                   fs::copy_options::overwrite_existing);
     ADD_FAILURE() << name << " changed: compare " << (build / "demo-golden" / (name + ".png")) << " with "
-                  << (references / (name + ".png"));
+                  << (golden.folder / (name + ".png"));
   }
 }
 

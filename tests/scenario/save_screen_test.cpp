@@ -6,7 +6,6 @@
 // times with waits between, so the window caption tells where the game is.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <utime.h>
 
 #include <cstdlib>
@@ -22,6 +21,7 @@
 #include "graphics/image_png.h"
 #include "platform/sjis.h"
 #include "screens/save_layout.h"
+#include "support/demo_copy.h"
 #include "support/headless_test.h"
 
 namespace nem {
@@ -56,20 +56,6 @@ const std::string kYes = At(sl::kDialog[msg_layout::kYes]);
 const std::string kNo = At(sl::kDialog[msg_layout::kNo]);
 const std::string kBack = At(sl::kRecords[sl::kBack]);
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::optional<Bitmap32> ReadPng(const fs::path& path) {
-  const std::string bytes = Slurp(path);
-  auto picture = DecodePng(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-  if (!picture) return std::nullopt;
-  return std::move(*picture);
-}
-
 // Pixels of the rectangle that are nearly white (the screen's text).
 int WhitePixels(const Bitmap32& p, int x0, int y0, int w, int h) {
   int n = 0;
@@ -81,16 +67,14 @@ int WhitePixels(const Bitmap32& p, int x0, int y0, int w, int h) {
   return n;
 }
 
-class SaveScreen : public ::testing::Test {
+class SaveScreen : public ::testing::Test, protected test::DemoCopy {
  protected:
   void SetUp() override {
-    if (!fs::exists(built / "nem")) GTEST_SKIP() << "the demo game is not built";
+    if (!Available()) GTEST_SKIP() << "the demo game is not built";
     fs::create_directories(game / "save");
     fs::create_directories(shots);
     // The pictures, the title script and the system voices; the story is replaced.
-    for (const char* part :
-         {"GRP", "GRP.AOS", "SCR.AOS", "CV.AOS", "cv", "se", "SE.AOS", "BGM.AOS", "bgm", "nem"})
-      if (fs::exists(built / part)) fs::copy(built / part, game / part, fs::copy_options::recursive);
+    CopyParts({"GRP", "GRP.AOS", "SCR.AOS", "CV.AOS", "cv", "se", "SE.AOS", "BGM.AOS", "bgm", "nem"});
     fs::create_directories(game / "txt");
     test::WriteFile(game / "txt/START.TXT", kStart);
     test::WriteFile(game / "txt/STORY.TXT", kStory);
@@ -100,15 +84,13 @@ class SaveScreen : public ::testing::Test {
   std::vector<nlohmann::ordered_json> Play(const std::string& input, int until,
                                            const std::vector<std::pair<int, std::string>>& shot_list = {}) {
     test::WriteFile(shots / "run.input", input);
-    std::string command = "TZ=UTC " + (build / "bin/nem-run").string() + " '" + game.string() + "' --until " +
-                          std::to_string(until) + " --input '" + (shots / "run.input").string() +
+    std::string options = "--until " + std::to_string(until) + " --input '" + (shots / "run.input").string() +
                           "' --log '" + (shots / "log.jsonl").string() + "'";
     for (const auto& [t, name] : shot_list)
-      command += " --shot " + std::to_string(t) + "='" + (shots / name).string() + "'";
-    const int status = std::system((command + " > /dev/null").c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+      options += " --shot " + std::to_string(t) + "='" + (shots / name).string() + "'";
+    EXPECT_TRUE(RunGame(options, "TZ=UTC "));
     std::vector<nlohmann::ordered_json> records;
-    std::istringstream lines(Slurp(shots / "log.jsonl"));
+    std::istringstream lines(test::ReadFile(shots / "log.jsonl"));
     for (std::string line; std::getline(lines, line);)
       if (!line.empty()) records.push_back(nlohmann::ordered_json::parse(line));
     return records;
@@ -153,11 +135,7 @@ class SaveScreen : public ::testing::Test {
     ASSERT_EQ(utime(path.c_str(), &times), 0);
   }
 
-  const fs::path build = NEM_BINARY_DIR;
-  const fs::path built = build / "demo";
-  test::TempDir scratch;
-  const fs::path game = fs::path(scratch.path()) / "demo";
-  const fs::path shots = fs::path(scratch.path()) / "shots";
+  const fs::path shots = folder / "shots";
 };
 
 TEST_F(SaveScreen, SavedWithACommentThenLoadedFromTheTitleTheGameGoesOn) {
@@ -193,7 +171,7 @@ TEST_F(SaveScreen, SavedWithACommentThenLoadedFromTheTitleTheGameGoesOn) {
   for (const auto& r : Only(records, "msgbox")) ADD_FAILURE() << r.dump();
 
   // The file keeps the typed comment (not the memo the field started with).
-  const std::string file = Slurp(game / "save/file24.dat");
+  const std::string file = test::ReadFile(game / "save/file24.dat");
   ASSERT_GE(file.size(), 112u);
   EXPECT_EQ(std::string(file.c_str() + 80), "ringo");
   EXPECT_EQ(std::string(file.c_str() + 16), "two");
@@ -201,7 +179,7 @@ TEST_F(SaveScreen, SavedWithACommentThenLoadedFromTheTitleTheGameGoesOn) {
 
   // On the load screen (opened on the newest slot's page) slot 23 shows its time and comment;
   // slot 24 beside it shows the dashed time only.
-  auto shot = ReadPng(shots / "load.png");
+  auto shot = test::ReadPng(shots / "load.png");
   ASSERT_TRUE(shot);
   const ButtonRecord& saved = sl::kRecords[3];
   const ButtonRecord& empty = sl::kRecords[4];
@@ -246,7 +224,7 @@ TEST_F(SaveScreen, TheCommentFieldAndTheDialogKeys) {
     EXPECT_EQ(Results(records, "CSaveMode"), std::vector<int>{c.comment ? 1 : 0});
     EXPECT_TRUE(Only(records, "msgbox").empty());
     if (c.comment) {
-      const std::string file = Slurp(game / "save/file01.dat");
+      const std::string file = test::ReadFile(game / "save/file01.dat");
       ASSERT_GE(file.size(), 112u);
       EXPECT_EQ(std::string(file.c_str() + 80), c.comment);
     } else {
@@ -274,9 +252,9 @@ TEST_F(SaveScreen, TheLoadScreenLoadsTheQuickSlot) {
   EXPECT_EQ(Results(records, "CSaveMode"), (std::vector<int>{101, -1}));
   EXPECT_TRUE(Only(records, "msgbox").empty());
   // The hovered quick slot shows its thumbnail, the game's picture reduced (not the blank one).
-  auto shot = ReadPng(shots / "quick.png");
+  auto shot = test::ReadPng(shots / "quick.png");
   ASSERT_TRUE(shot);
-  const std::string bytes = Slurp(game / "save/file101c.dat");
+  const std::string bytes = test::ReadFile(game / "save/file101c.dat");
   ASSERT_EQ(bytes.size(), size_t{560} * 315 * 4);
   const ButtonRecord& p = sl::kRecords[sl::kPreview];
   uint32_t want = 0;
@@ -303,7 +281,7 @@ TEST_F(SaveScreen, PageOneWithThreeSavesAsDrawn) {
   const auto records =
       Play(std::string(kToTheStory) + "5500 move " + Slot(1) + "\n", 6500, {{6400, "page1.png"}});
   EXPECT_TRUE(Only(records, "msgbox").empty());
-  auto shot = ReadPng(shots / "page1.png");
+  auto shot = test::ReadPng(shots / "page1.png");
   ASSERT_TRUE(shot);
   const fs::path references = fs::path(NEM_SOURCE_DIR) / "tests/e2e/save";
   if (std::getenv("NEM_UPDATE_GOLDEN")) {
@@ -311,7 +289,7 @@ TEST_F(SaveScreen, PageOneWithThreeSavesAsDrawn) {
     fs::copy_file(shots / "page1.png", references / "page1.png", fs::copy_options::overwrite_existing);
     GTEST_SKIP() << "rewrote " << (references / "page1.png");
   }
-  auto golden = ReadPng(references / "page1.png");
+  auto golden = test::ReadPng(references / "page1.png");
   ASSERT_TRUE(golden) << "no golden picture: run with NEM_UPDATE_GOLDEN=1";
   ASSERT_EQ(shot->pixels.size(), golden->pixels.size());
   size_t differ = 0;
@@ -361,7 +339,7 @@ TEST_F(SaveScreen, BadFilesEndTheScreenOrKeepTheDialogAndLoseNoSave) {
     SCOPED_TRACE(c.name);
     if (c.remove) fs::remove(game / "GRP" / c.remove);
     WriteSlotHeader(1, "one", "kept", 1'800'000'000);
-    const std::string before = Slurp(game / "save/file01.dat");
+    const std::string before = test::ReadFile(game / "save/file01.dat");
     if (c.damaged_thumbnail) test::WriteFile(game / "save/file01c.dat", std::string(1000, '\x7F'));
     const auto records =
         Play(std::string(kToTheStory) + "5500 move " + Slot(0) + "\n6000 click " + kBack + "\n", 9000,
@@ -371,9 +349,9 @@ TEST_F(SaveScreen, BadFilesEndTheScreenOrKeepTheDialogAndLoseNoSave) {
     // The game goes on after the screen.
     const std::vector<std::string> memos = Memos(records);
     EXPECT_NE(std::ranges::find(memos, "three"), memos.end());
-    EXPECT_EQ(Slurp(game / "save/file01.dat"), before);
+    EXPECT_EQ(test::ReadFile(game / "save/file01.dat"), before);
     if (c.damaged_thumbnail) {
-      auto shot = ReadPng(shots / "shot.png");
+      auto shot = test::ReadPng(shots / "shot.png");
       ASSERT_TRUE(shot);
       const ButtonRecord& p = sl::kRecords[sl::kPreview];
       EXPECT_NE(shot->pixels[static_cast<size_t>(p.y + 10) * 1280 + p.x + 10] & 0xFFFFFF, 0x7F7F7Fu);
@@ -400,7 +378,7 @@ TEST_F(SaveScreen, ASlotThatFailsToLoadKeepsTheDialogWithTheLoadersMessage) {
   EXPECT_EQ(boxes[0]["caption"], "エラー");
   EXPECT_TRUE(Only(records, "load").empty());
   EXPECT_EQ(Results(records, "CSaveMode"), std::vector<int>{0});
-  EXPECT_EQ(Slurp(game / "save/file01.dat"), bytes);
+  EXPECT_EQ(test::ReadFile(game / "save/file01.dat"), bytes);
 }
 
 }  // namespace

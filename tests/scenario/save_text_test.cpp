@@ -23,6 +23,8 @@
 #include "persist/global_file.h"
 #include "persist/save_slot.h"
 #include "platform/sjis.h"
+#include "support/demo_copy.h"
+#include "support/engine_frames.h"
 #include "support/headless_test.h"
 #include "support/test_pictures.h"
 #include "text/backlog.h"
@@ -330,12 +332,7 @@ TEST(SaveText, AFinishedPageReplacesTheEntryItsLoadPutIntoTheBacklog) {
   CNemBase& nem = app.nem();
   auto* text = dynamic_cast<TextSystem*>(&nem.text);
   ASSERT_NE(text, nullptr);
-  auto run_to = [&](uint32_t t) {
-    while (platform.now() < t && nem.PumpMessage()) {
-      nem.DispatchInput();
-      nem.FrameStep();
-    }
-  };
+  auto run_to = [&](uint32_t t) { test::RunFramesUntil(platform, nem, t); };
   run_to(3500);
   const Backlog& backlog = text->backlog();
   ASSERT_EQ(backlog.size(), 1u);
@@ -352,11 +349,10 @@ TEST(SaveText, AFinishedPageReplacesTheEntryItsLoadPutIntoTheBacklog) {
 // The demo's message windows carry the quick-save and quick-load buttons: at a page prompt of the
 // story the one saves the quick slot and the other brings it back, and the story goes on.
 TEST(SaveText, TheDemoWindowsQuickSaveAndQuickLoad) {
-  const fs::path built = fs::path(NEM_BINARY_DIR) / "demo";
-  if (!fs::exists(built / "nem")) GTEST_SKIP() << "the demo game is not built";
-  test::TempDir scratch;
-  const std::string game = scratch / "demo";
-  fs::copy(built, game, fs::copy_options::recursive);
+  test::DemoCopy demo;
+  if (!demo.Available()) GTEST_SKIP() << "the demo game is not built";
+  demo.CopyAll();
+  const std::string game = demo.game.string();
   std::string input = test::ReadFile(std::string(NEM_SOURCE_DIR) + "/demo/play.input");
   const std::string next = "7000 click 640 200";
   ASSERT_NE(input.find(next), std::string::npos);
@@ -382,11 +378,10 @@ TEST(SaveText, TheDemoWindowsQuickSaveAndQuickLoad) {
 // is the one of the run that never stopped, the music plays again and the scene goes on the same
 // way (the voice that was playing at the save is not started again).
 TEST(SaveText, TheDemoStreetSceneLoadsWithItsMusicAndGoesOn) {
-  const fs::path built = fs::path(NEM_BINARY_DIR) / "demo";
-  if (!fs::exists(built / "nem")) GTEST_SKIP() << "the demo game is not built";
-  test::TempDir scratch;
-  const std::string game = scratch / "demo";
-  fs::copy(built, game, fs::copy_options::recursive);
+  test::DemoCopy demo;
+  if (!demo.Available()) GTEST_SKIP() << "the demo game is not built";
+  demo.CopyAll();
+  const std::string game = demo.game.string();
   const std::string recorded = test::ReadFile(std::string(NEM_SOURCE_DIR) + "/demo/play.input");
   const GameRun probe = PlayGame(game, recorded, 30000);
   const uint32_t saved_at = TimeOf(probe, "save");
@@ -403,18 +398,12 @@ TEST(SaveText, TheDemoStreetSceneLoadsWithItsMusicAndGoesOn) {
     CAppBase app(platform, GameParts());
     ASSERT_TRUE(app.Startup());
     CNemBase& nem = app.nem();
-    while (platform.now() < 3000 && nem.PumpMessage()) {
-      nem.DispatchInput();
-      nem.FrameStep();
-    }
+    test::RunFramesUntil(platform, nem, 3000);
     ASSERT_EQ(nem.LoadGame(kQuickSaveSlot, 0), 1);
     loaded_at = platform.now();
     // The load's fade takes 500 ms; the picture at 3600 is the scene where the save left it.
     ASSERT_LT(loaded_at, 3050u);
-    while (platform.now() < loaded_at + 5000 && nem.PumpMessage()) {
-      nem.DispatchInput();
-      nem.FrameStep();
-    }
+    test::RunFramesUntil(platform, nem, loaded_at + 5000);
     app.ShutdownProgram();
   }
   platform.Finish();

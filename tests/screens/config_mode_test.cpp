@@ -26,6 +26,8 @@
 #include "platform/sjis.h"
 #include "screens/config_layout.h"
 #include "screens/msg_layout.h"
+#include "support/demo_copy.h"
+#include "support/engine_frames.h"
 #include "support/headless_test.h"
 #include "support/test_pictures.h"
 #include "text/font_list.h"
@@ -210,13 +212,6 @@ uint32_t Pixel(const Bitmap32& picture, int element) {
   return out;
 }
 
-std::optional<Bitmap32> ReadPng(const std::string& path) {
-  const std::string bytes = test::ReadFile(path);
-  auto picture = DecodePng(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-  if (!picture) return std::nullopt;
-  return std::move(*picture);
-}
-
 TEST(ConfigMode, ReversedSlidersStoreZeroAtTheRightAndHundredAtTheLeft) {
   struct Case {
     const char* name;
@@ -300,8 +295,8 @@ TEST(ConfigMode, TheOpacitySliderChangesOnlyTheSampleUntilTheScreenCloses) {
   Game game;
   game.shots = {{1200, (game.dir / "before.png")}, {1700, (game.dir / "after.png")}};
   Play(game, DragKnob(1300, cl::kOpacitySlider, 70, 0) + Click(2000, cl::kBack1));
-  auto before = ReadPng(game.dir / "before.png");
-  auto after = ReadPng(game.dir / "after.png");
+  auto before = test::ReadPng(game.dir / "before.png");
+  auto after = test::ReadPng(game.dir / "after.png");
   ASSERT_TRUE(before && after);
   EXPECT_NE(Pixel(*before, cl::kSample), Pixel(*after, cl::kSample)) << "the sample shows the new opacity";
   ASSERT_EQ(game.o.fonts_applied.size(), 1u);
@@ -351,7 +346,7 @@ TEST(ConfigMode, ResetRestoresEveryDefaultAndTheWindowMode) {
       EXPECT_EQ(game.o.record[Settings::kMusicOn], 0);
       EXPECT_EQ(game.o.end_display_mode, 1);
     }
-    auto after = ReadPng(game.dir / "after.png");
+    auto after = test::ReadPng(game.dir / "after.png");
     ASSERT_TRUE(after);
     EXPECT_EQ(Pixel(*after, cl::kGroup1On), kOptionColours[c.resets ? 2 : 0]) << "the page shows it at once";
   }
@@ -363,8 +358,8 @@ TEST(ConfigMode, EscapeInFullScreenLeavesItAndTheWindowOptionShowsSelected) {
   // Leaving full screen takes the window half a second.
   game.shots = {{1200, (game.dir / "full.png")}, {2300, (game.dir / "window.png")}};
   Play(game, "1000 move 5 700\n1500 press Escape\n" + Click(2500, cl::kBack1));
-  auto full = ReadPng(game.dir / "full.png");
-  auto window = ReadPng(game.dir / "window.png");
+  auto full = test::ReadPng(game.dir / "full.png");
+  auto window = test::ReadPng(game.dir / "window.png");
   ASSERT_TRUE(full && window);
   EXPECT_EQ(Pixel(*full, cl::kFullScreen), kOptionColours[2]);
   EXPECT_EQ(Pixel(*full, cl::kWindowMode), kOptionColours[0]);
@@ -387,7 +382,7 @@ TEST(ConfigMode, OutOfRangeRecordIsBroughtIntoRange) {
   EXPECT_EQ(game.o.record[Settings::kTextSpeed], 3);
   EXPECT_EQ(game.o.record[Settings::kSpeakerVolume], 0);
   EXPECT_EQ(game.o.record[Settings::kVoiceGroups], 3);
-  auto page2 = ReadPng(game.dir / "page2.png");
+  auto page2 = test::ReadPng(game.dir / "page2.png");
   ASSERT_TRUE(page2);
   EXPECT_EQ(Pixel(*page2, cl::kGroup1On), kOptionColours[2]);
 }
@@ -403,11 +398,10 @@ TEST(ConfigMode, AMissingChipSheetEndsTheScreenWithoutAMessage) {
 // The demo with its real parts: the auto speed reaches auto mode at once, the next face and the
 // opacity become the message window's when the screen closes, and the system file keeps them.
 TEST(ConfigMode, TheDemosPartsTakeTheSettings) {
-  const fs::path built = fs::path(NEM_BINARY_DIR) / "demo";
-  if (!fs::exists(built / "nem")) GTEST_SKIP() << "the demo game is not built";
-  test::TempDir scratch;
-  const fs::path game = fs::path(scratch.path()) / "demo";
-  fs::copy(built, game, fs::copy_options::recursive);
+  test::DemoCopy demo;
+  if (!demo.Available()) GTEST_SKIP() << "the demo game is not built";
+  demo.CopyAll();
+  const fs::path& game = demo.game;
   fs::remove(game / "movie/opening.mpg");
   auto options = test::GameOptions(game.string(),
                                    DragKnob(2200, cl::kAutoSlider, 25, 0) + Click(2700, cl::kFontNext) +
@@ -418,10 +412,7 @@ TEST(ConfigMode, TheDemosPartsTakeTheSettings) {
   CAppBase app(platform, GameParts());
   ASSERT_TRUE(app.Startup());
   CNemBase& nem = app.nem();
-  while (platform.now() < 2000 && nem.PumpMessage()) {
-    nem.DispatchInput();
-    nem.FrameStep();
-  }
+  test::RunFramesUntil(platform, nem, 2000);
   auto* text = dynamic_cast<TextSystem*>(&nem.text);
   ASSERT_NE(text, nullptr);
   const FontList* fonts = text->Fonts();
@@ -445,32 +436,19 @@ TEST(ConfigMode, TheDemosPartsTakeTheSettings) {
 
 // The demo's screen as drawn: page 1 and page 2 with the demo's defaults, opened over the title.
 TEST(ConfigMode, DemoScreenAsDrawn) {
-  const fs::path built = fs::path(NEM_BINARY_DIR) / "demo";
-  if (!fs::exists(built / "nem")) GTEST_SKIP() << "the demo game is not built";
-  test::TempDir scratch;
-  const fs::path game = fs::path(scratch.path()) / "demo";
-  fs::copy(built, game, fs::copy_options::recursive);
+  test::DemoCopy demo;
+  if (!demo.Available()) GTEST_SKIP() << "the demo game is not built";
+  demo.CopyAll();
+  const fs::path& game = demo.game;
   fs::remove(game / "movie/opening.mpg");
-  const fs::path references = fs::path(NEM_SOURCE_DIR) / "tests/e2e/config";
-  const bool update = std::getenv("NEM_UPDATE_GOLDEN") != nullptr;
-  std::map<std::string, std::string> golden;
-  {
-    std::ifstream in(references / "golden.txt");
-    std::string name, hash;
-    while (in >> name >> hash) golden[name] = hash;
-  }
-  std::ofstream rewrite;
-  if (update) {
-    fs::create_directories(references);
-    rewrite.open(references / "golden.txt");
-  }
+  test::GoldenList golden(fs::path(NEM_SOURCE_DIR) / "tests/e2e/config");
   const struct {
     const char* name;
     std::string input;
   } pages[] = {{"page1", ""}, {"page2", Click(2300, cl::kTab2) + "2500 move 0 719\n"}};
   for (const auto& page : pages) {
     SCOPED_TRACE(page.name);
-    const std::string shot = (fs::path(scratch.path()) / (std::string(page.name) + ".png")).string();
+    const std::string shot = (demo.folder / (std::string(page.name) + ".png")).string();
     auto options = test::GameOptions(game.string(), page.input, 3000);
     options.program_path = (game / "nem").string();
     options.shots = {{2900, shot}};
@@ -478,13 +456,10 @@ TEST(ConfigMode, DemoScreenAsDrawn) {
     CAppBase app(platform, GameParts());
     ASSERT_TRUE(app.Startup());
     CNemBase& nem = app.nem();
-    while (platform.now() < 2000 && nem.PumpMessage()) {
-      nem.DispatchInput();
-      nem.FrameStep();
-    }
+    test::RunFramesUntil(platform, nem, 2000);
     EXPECT_EQ(nem.modes.Run(ModeId::kConfig), -1);  // ended by the time limit
     platform.Finish();
-    auto picture = ReadPng(shot);
+    auto picture = test::ReadPng(shot);
     ASSERT_TRUE(picture);
     std::ostringstream hash;
     uint64_t h = 0xcbf29ce484222325ull;
@@ -495,15 +470,16 @@ TEST(ConfigMode, DemoScreenAsDrawn) {
       }
     }
     hash << std::hex << h;
-    if (update) {
-      rewrite << page.name << " " << hash.str() << "\n";
-      fs::copy_file(shot, references / (std::string(page.name) + ".png"),
+    if (golden.update) {
+      golden.rewrite << page.name << " " << hash.str() << "\n";
+      fs::copy_file(shot, golden.folder / (std::string(page.name) + ".png"),
                     fs::copy_options::overwrite_existing);
       continue;
     }
-    EXPECT_EQ(hash.str(), golden[page.name]) << "compare " << shot << " with " << (references / page.name);
+    EXPECT_EQ(hash.str(), golden.hashes[page.name])
+        << "compare " << shot << " with " << (golden.folder / page.name);
   }
-  if (update) GTEST_SKIP() << "rewrote " << (references / "golden.txt");
+  if (golden.update) GTEST_SKIP() << "rewrote " << (golden.folder / "golden.txt");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "screens/gallery_layout.h"
 #include "screens/gallery_lists.h"
 #include "script/script_engine.h"
+#include "support/engine_frames.h"
 #include "support/headless_test.h"
 #include "support/test_pictures.h"
 
@@ -99,10 +100,7 @@ struct Fixture {
     CNemBase& nem = app.nem();
     nem.persist.no_fade = fades ? 0 : 1;
     for (const std::string& name : seen) nem.script.globals.Add('%', name).i = 1;
-    while (platform.now() < 200 && nem.PumpMessage()) {
-      nem.DispatchInput();
-      nem.FrameStep();
-    }
+    test::RunFramesUntil(platform, nem, 200);
     for (int i = 0; i < times; ++i) {
       if (i > 0 && title_between) nem.modes.ResetForTitle();
       run.result = nem.modes.Run(id);

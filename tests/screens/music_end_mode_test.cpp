@@ -156,14 +156,6 @@ void Play(Game& game, const std::string& lines, int screen, const std::string& i
   game.records = test::LogRecords(platform);
 }
 
-std::vector<std::pair<int64_t, int>> Leaves(const Game& game, const char* screen) {
-  std::vector<std::pair<int64_t, int>> out;
-  for (const auto& r : game.records)
-    if (r["ev"] == "mode" && r["name"] == screen && r["op"] == "leave")
-      out.emplace_back(r["t"].get<int64_t>(), r["result"].get<int>());
-  return out;
-}
-
 std::vector<std::string> MusicLog(const Game& game) {
   std::vector<std::string> out;
   for (const MusicEvent& e : game.music) out.push_back(e.what);
@@ -212,7 +204,7 @@ TEST(MusicRoom, PlayModes) {
     SCOPED_TRACE(c.name);
     Game game;
     Play(game, kGameMusic, 5, c.input + Click(6000, bl::kBack));
-    const auto leaves = Leaves(game, "CBGMMode");
+    const auto leaves = test::ModeLeaves(game.records, "CBGMMode");
     ASSERT_EQ(leaves.size(), 1u);
     EXPECT_EQ(leaves[0].second, 0);
     std::vector<std::string> want{"play game", "stop"};  // the game's music, stopped on entry
@@ -252,7 +244,7 @@ TEST(MusicRoom, LeavingRestartsTheGamesMusicHoweverItEnds) {
     SCOPED_TRACE(c.name);
     Game game;
     Play(game, c.lines, 5, c.input);
-    const auto leaves = Leaves(game, "CBGMMode");
+    const auto leaves = test::ModeLeaves(game.records, "CBGMMode");
     ASSERT_EQ(leaves.size(), 1u);
     EXPECT_EQ(leaves[0].second, c.result);
     std::vector<std::string> want;
@@ -320,7 +312,7 @@ TEST(MusicRoom, KeysMoveThePointerByTheMap) {
     std::string played = "-";
     for (const MusicEvent& e : game.music)
       if (e.what.starts_with("play ")) played = e.what.substr(5);
-    const auto leaves = Leaves(game, "CBGMMode");
+    const auto leaves = test::ModeLeaves(game.records, "CBGMMode");
     ASSERT_EQ(leaves.size(), 1u);
     if (std::string(c.plays).empty()) {
       EXPECT_LT(leaves[0].first, t + 1000) << "back was pressed";
@@ -348,7 +340,7 @@ TEST(SystemScreensII, AMissingPictureEndsTheScreenWithMinusOneAndNoBox) {
     SCOPED_TRACE(c.name);
     Game game;
     Play(game, kGameMusic, c.screen, "", {}, c.missing, {}, 2000);
-    const auto leaves = Leaves(game, c.mode);
+    const auto leaves = test::ModeLeaves(game.records, c.mode);
     ASSERT_EQ(leaves.size(), 1u);
     EXPECT_EQ(leaves[0].second, -1);
     EXPECT_LT(leaves[0].first, 100) << "it ends at once";
@@ -399,7 +391,7 @@ TEST(EndMode, AnEndingCountsOnlyWhenItsGlobalIsTheInteger1) {
     Game game;
     const std::string shot = game.dir / "list.png";
     Play(game, c.globals, 6, "2000 click 640 400\n", {}, kNone, {{1500, shot}}, 3000);
-    const auto leaves = Leaves(game, "CEndMode");
+    const auto leaves = test::ModeLeaves(game.records, "CEndMode");
     ASSERT_EQ(leaves.size(), 1u);
     EXPECT_EQ(leaves[0].second, 0);
     EXPECT_GE(leaves[0].first, 2000) << "a click closes it";

@@ -5,7 +5,6 @@
 #include "screens/stigma_mode.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -28,6 +27,7 @@
 #include "platform/sjis.h"
 #include "screens/stigma_layout.h"
 #include "script/script_engine.h"
+#include "support/demo_copy.h"
 #include "support/headless_test.h"
 #include "support/test_pictures.h"
 
@@ -496,11 +496,9 @@ TEST(StigmaGame, ThePresentationsReadShowAndWriteBackTheLevels) {
 // is pinned by tests/e2e/stigma/screen.png; after an intended change rewrite it with
 // NEM_UPDATE_GOLDEN=1 and look at it.
 TEST(StigmaGame, TheDemoOpensTheScreenFromTheWindowButton) {
-  const fs::path build = NEM_BINARY_DIR;
-  if (!fs::exists(build / "demo/nem")) GTEST_SKIP() << "the demo game is not built";
-  test::TempDir scratch;
-  const fs::path game = fs::path(scratch.path()) / "demo";
-  fs::copy(build / "demo", game, fs::copy_options::recursive);
+  test::DemoCopy demo;
+  if (!demo.Available()) GTEST_SKIP() << "the demo game is not built";
+  demo.CopyAll();
   // The recorded run up to the click on the title line, then the status button (x 640 + 40 of
   // the window, y 338 + 340), the back button, the status button again, cancel, and a click on
   // the sky that lets Aoi's line go on.
@@ -509,16 +507,12 @@ TEST(StigmaGame, TheDemoOpensTheScreenFromTheWindowButton) {
   input +=
       "6500 move 730 694\n7000 click 730 694\n11000 move 517 559\n12500 click 517 559\n13000 move 730 "
       "694\n13500 click 730 694\n14500 press Space\n15500 click 640 200\n";
-  const fs::path input_file = fs::path(scratch.path()) / "stigma.input";
+  const fs::path input_file = demo.folder / "stigma.input";
   std::ofstream(input_file) << input;
-  const fs::path log = fs::path(scratch.path()) / "log.jsonl";
-  const fs::path done = fs::path(scratch.path()) / "done.png", again = fs::path(scratch.path()) / "again.png";
-  const std::string command = (build / "bin/nem-run").string() + " '" + game.string() +
-                              "' --until 17000 --input '" + input_file.string() + "' --log '" + log.string() +
-                              "' --shot 10500='" + done.string() + "' --shot 13700='" + again.string() +
-                              "' > /dev/null";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+  const fs::path log = demo.folder / "log.jsonl";
+  const fs::path done = demo.folder / "done.png", again = demo.folder / "again.png";
+  ASSERT_TRUE(demo.RunGame("--until 17000 --input '" + input_file.string() + "' --log '" + log.string() +
+                           "' --shot 10500='" + done.string() + "' --shot 13700='" + again.string() + "'"));
 
   std::vector<std::pair<std::string, int64_t>> modes;
   int64_t page_stop = -1;

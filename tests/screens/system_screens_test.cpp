@@ -106,18 +106,9 @@ void Play(Game& game, const std::string& input, uint32_t voice_ms = 0, std::vect
   game.records = test::LogRecords(platform);
 }
 
-// (time, result) of each time the screen left.
-std::vector<std::pair<int64_t, int>> Leaves(const Game& game, const char* screen) {
-  std::vector<std::pair<int64_t, int>> out;
-  for (const auto& r : game.records)
-    if (r["ev"] == "mode" && r["name"] == screen && r["op"] == "leave")
-      out.emplace_back(r["t"].get<int64_t>(), r["result"].get<int>());
-  return out;
-}
-
 std::vector<int> BoxResults(const Game& game) {
   std::vector<int> results;
-  for (const auto& [t, result] : Leaves(game, "CMsgMode")) results.push_back(result);
+  for (const auto& [t, result] : test::ModeLeaves(game.records, "CMsgMode")) results.push_back(result);
   return results;
 }
 
@@ -266,7 +257,7 @@ TEST(BlandLogo, RunsByItselfOrIsCutShort) {
     SCOPED_TRACE(c.name);
     Game game;
     Play(game, c.input, 500, {}, false, false, c.logos);
-    const auto leaves = Leaves(game, "CBlandLogo");
+    const auto leaves = test::ModeLeaves(game.records, "CBlandLogo");
     ASSERT_EQ(leaves.size(), 1u);
     EXPECT_GE(leaves[0].first, c.earliest);
     EXPECT_LE(leaves[0].first, c.latest);
@@ -318,7 +309,7 @@ TEST_F(MovieScreen, EndsWithTheMovieOrCancelAndTheScriptGoesOn) {
     Game game;
     WriteMovie(game.dir / "movie/clip.mpg", 2.0);
     Play(game, c.input, 0, {}, false, false, 0, Script("movie(\"clip\",100,50)"));
-    const auto leaves = Leaves(game, "CMovieMode");
+    const auto leaves = test::ModeLeaves(game.records, "CMovieMode");
     ASSERT_EQ(leaves.size(), 1u);
     EXPECT_EQ(leaves[0].second, 0);
     const int64_t start = Movie(game, "start"), end = Movie(game, "end");
@@ -333,7 +324,7 @@ TEST_F(MovieScreen, ACloseRequestEndsTheMovieThenAsksToQuit) {
   Game game;
   WriteMovie(game.dir / "movie/clip.mpg", 2.0);
   Play(game, "500 close\n", 0, {"cancel"}, false, false, 0, Script("movie(\"clip\",0,0)"));
-  const auto leaves = Leaves(game, "CMovieMode");
+  const auto leaves = test::ModeLeaves(game.records, "CMovieMode");
   ASSERT_EQ(leaves.size(), 1u);
   EXPECT_EQ(leaves[0].second, -1);
   int64_t asked = -1;

@@ -53,6 +53,15 @@ std::vector<nlohmann::ordered_json> LogRecords(const platform::headless::Headles
   return out;
 }
 
+std::vector<std::pair<int64_t, int>> ModeLeaves(const std::vector<nlohmann::ordered_json>& records,
+                                                std::string_view screen) {
+  std::vector<std::pair<int64_t, int>> out;
+  for (const auto& r : records)
+    if (r["ev"] == "mode" && r["name"] == screen && r["op"] == "leave")
+      out.emplace_back(r["t"].get<int64_t>(), r["result"].get<int>());
+  return out;
+}
+
 platform::headless::HeadlessOptions GameOptions(const std::string& game_dir, std::string_view input_script,
                                                 uint32_t until_ms) {
   platform::headless::HeadlessOptions options;

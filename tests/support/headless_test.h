@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/headless/headless_platform.h"
@@ -36,6 +37,11 @@ std::vector<nlohmann::ordered_json> LogRecords(const platform::headless::Headles
 // Only the records of one kind ("msgbox", "caption", ...).
 std::vector<nlohmann::ordered_json> LogRecords(const platform::headless::HeadlessPlatform& platform,
                                                std::string_view event);
+
+// (time, result) of each time the screen named `screen` ("CMsgMode", ...) left, from the "mode"
+// records.
+std::vector<std::pair<int64_t, int>> ModeLeaves(const std::vector<nlohmann::ordered_json>& records,
+                                                std::string_view screen);
 
 // Options for an in-process game run: the program file inside `game_dir`, an input script (the
 // test fails on a bad one), a time limit.

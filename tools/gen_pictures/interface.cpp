@@ -74,9 +74,6 @@ Result<void> TitleButtons(const Context& ctx) {
   return {};
 }
 
-// The message window's buttons, 100 x 96: three 100 x 32 states stacked (normal, under the
-// pointer, pressed or lit), a small pill with its caption.
-constexpr int kWindowButtonW = 100, kWindowButtonH = 32;
 constexpr TitleButton kWindowButtons[] = {
     {"wbtn_log", "ログ"}, {"wbtn_auto", "オート"}, {"wbtn_skip", "スキップ"}};
 
@@ -84,24 +81,7 @@ Result<void> WindowButtons(const Context& ctx) {
   auto font = OpenUiFont();
   if (!font) return Fail(font.error());
   for (const TitleButton& b : kWindowButtons) {
-    Canvas c(kWindowButtonW, kWindowButtonH * 3);
-    for (int state = 0; state < 3; ++state) {
-      const float top = float(state * kWindowButtonH);
-      const Vec centre{kWindowButtonW / 2.0f, top + kWindowButtonH / 2.0f};
-      const Rgba border = state == 0 ? Hex(0xC8D0F0, 0.7f) : Hex(0xE87AAE);
-      const Rgba fill = state == 0   ? Hex(0x1C2248, 0.7f)
-                        : state == 1 ? Hex(0x3A3C78, 0.9f)
-                                     : Hex(0xE87AAE, 0.9f);
-      c.Fill(
-          {0, int(top), kWindowButtonW, int(top) + kWindowButtonH},
-          [&](Vec p) { return SdRoundBox(p, centre, kWindowButtonW / 2.0f - 3, 12, 12); }, border);
-      c.Fill(
-          {0, int(top), kWindowButtonW, int(top) + kWindowButtonH},
-          [&](Vec p) { return SdRoundBox(p, centre, kWindowButtonW / 2.0f - 4.5f, 10.5f, 10.5f); }, fill);
-      TextStyle style{.size = 16, .fill = Hex(0xFFFFFF), .outline = Hex(0x10142E, 0.6f), .outline_width = 1};
-      DrawTextCentred(c, **font, b.caption, centre.x, centre.y + 1, style);
-    }
-    if (auto r = ctx.Alpha(b.name, c); !r) return r;
+    if (auto r = ctx.Alpha(b.name, WindowButtonPicture(**font, b.caption)); !r) return r;
   }
   return {};
 }
@@ -259,6 +239,27 @@ Result<void> ChoiceBar(const Context& ctx) {
 }
 
 }  // namespace
+
+Canvas WindowButtonPicture(Font& font, std::string_view caption) {
+  constexpr int kW = 100, kH = 32;
+  Canvas c(kW, kH * 3);
+  for (int state = 0; state < 3; ++state) {
+    const float top = float(state * kH);
+    const Vec centre{kW / 2.0f, top + kH / 2.0f};
+    const Rgba border = state == 0 ? Hex(0xC8D0F0, 0.7f) : Hex(0xE87AAE);
+    const Rgba fill = state == 0   ? Hex(0x1C2248, 0.7f)
+                      : state == 1 ? Hex(0x3A3C78, 0.9f)
+                                   : Hex(0xE87AAE, 0.9f);
+    const Box area{0, int(top), kW, int(top) + kH};
+    c.Fill(
+        area, [&](Vec p) { return SdRoundBox(p, centre, kW / 2.0f - 3, 12, 12); }, border);
+    c.Fill(
+        area, [&](Vec p) { return SdRoundBox(p, centre, kW / 2.0f - 4.5f, 10.5f, 10.5f); }, fill);
+    TextStyle style{.size = 16, .fill = Hex(0xFFFFFF), .outline = Hex(0x10142E, 0.6f), .outline_width = 1};
+    DrawTextCentred(c, font, caption, centre.x, centre.y + 1, style);
+  }
+  return c;
+}
 
 void AddInterfaceJobs(std::vector<Job>& jobs) {
   jobs.push_back({"btn_title", TitleButtons});

@@ -52,6 +52,10 @@ void AddGalleryJobs(std::vector<Job>& jobs);    // the gallery's and the recolle
 // The message window's quick-save and quick-load buttons.
 void AddQuickButtonJobs(std::vector<Job>& jobs);
 
+// A message-window button, 100 x 96: three 100 x 32 states stacked (normal, under the pointer,
+// pressed or lit), a small pill with `caption` in the middle.
+Canvas WindowButtonPicture(Font& font, std::string_view caption);
+
 // Opens the interface face or gives the reason it is missing.
 Result<std::unique_ptr<Font>> OpenUiFont();
 

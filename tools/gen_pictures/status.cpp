@@ -208,25 +208,7 @@ Result<void> Effect(const Context& ctx) {
 Result<void> WindowButton(const Context& ctx) {
   auto font = OpenUiFont();
   if (!font) return Fail(font.error());
-  constexpr int kW = 100, kH = 32;
-  Canvas c(kW, kH * 3);
-  for (int state = 0; state < 3; ++state) {
-    const float top = float(state * kH);
-    const Vec centre{kW / 2.0f, top + kH / 2.0f};
-    const Rgba border = state == 0 ? Hex(0xC8D0F0, 0.7f) : Hex(0xE87AAE);
-    const Rgba fill = state == 0   ? Hex(0x1C2248, 0.7f)
-                      : state == 1 ? Hex(0x3A3C78, 0.9f)
-                                   : Hex(0xE87AAE, 0.9f);
-    c.Fill(
-        {0, int(top), kW, int(top) + kH}, [&](Vec p) { return SdRoundBox(p, centre, kW / 2.0f - 3, 12, 12); },
-        border);
-    c.Fill(
-        {0, int(top), kW, int(top) + kH},
-        [&](Vec p) { return SdRoundBox(p, centre, kW / 2.0f - 4.5f, 10.5f, 10.5f); }, fill);
-    TextStyle style{.size = 16, .fill = Hex(0xFFFFFF), .outline = Hex(0x10142E, 0.6f), .outline_width = 1};
-    DrawTextCentred(c, **font, "ステータス", centre.x, centre.y + 1, style);
-  }
-  return ctx.Alpha("wbtn_stigma", c);
+  return ctx.Alpha("wbtn_stigma", WindowButtonPicture(**font, "ステータス"));
 }
 
 }  // namespace
