@@ -2,7 +2,6 @@
 // their times (the movie draws a bar along its bottom that grows with the fraction of each
 // second), its sound track reaches --audio, and the script goes on to the title when it ends.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -13,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/image_png.h"
-#include "support/headless_test.h"
+#include "support/demo_copy.h"
 
 namespace nem {
 namespace {
@@ -41,26 +39,20 @@ double Rms(const std::vector<int16_t>& stereo, double from_s, double to_s) {
   return std::sqrt(sum / static_cast<double>(b - a));
 }
 
-TEST(DemoMovie, TheOpeningMoviePlaysThroughIntoTheTitle) {
-  const fs::path build = NEM_BINARY_DIR;
-  if (!fs::exists(build / "demo/nem") || !fs::exists(build / "demo/movie/opening.mpg"))
-    GTEST_SKIP() << "the demo game is not built";
-  test::TempDir scratch;
-  const fs::path game = fs::path(scratch.path()) / "demo";
-  fs::copy(build / "demo", game, fs::copy_options::recursive);
+using DemoMovie = test::DemoTest;
+
+TEST_F(DemoMovie, TheOpeningMoviePlaysThroughIntoTheTitle) {
   // Only the logo is cut short (cancel once the sound device has started); the movie plays.
-  test::WriteFile(scratch / "movie.input", "1900 key Space down\n1902 key Space up\n");
+  test::WriteFile(folder / "movie.input", "1900 key Space down\n1902 key Space up\n");
   const uint32_t shot_times[] = {3300, 4700, 6150};
-  std::string command = (build / "bin/nem-run").string() + " '" + game.string() + "' --until 9000 --input '" +
-                        (scratch / "movie.input") + "' --log '" + (scratch / "log.jsonl") + "' --audio '" +
-                        (scratch / "mix.wav") + "'";
+  std::string options = "--until 9000 --input '" + (folder / "movie.input").string() + "' --log '" +
+                        (folder / "log.jsonl").string() + "' --audio '" + (folder / "mix.wav").string() + "'";
   for (uint32_t t : shot_times)
-    command += " --shot " + std::to_string(t) + "='" + (scratch / (std::to_string(t) + ".png")) + "'";
-  const int status = std::system((command + " > /dev/null").c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    options += " --shot " + std::to_string(t) + "='" + (folder / (std::to_string(t) + ".png")).string() + "'";
+  ASSERT_TRUE(RunGame(options));
 
   double start = -1, end = -1, title_music = -1;
-  std::istringstream lines(test::ReadFile(scratch / "log.jsonl"));
+  std::istringstream lines(test::ReadFile(folder / "log.jsonl"));
   for (std::string line; std::getline(lines, line);) {
     const auto r = nlohmann::json::parse(line);
     if (r["ev"] == "movie" && r["op"] == "start") start = r["t"].get<double>();
@@ -77,8 +69,7 @@ TEST(DemoMovie, TheOpeningMoviePlaysThroughIntoTheTitle) {
   // Each shot shows the frame of its time: the bar is the fraction of the movie's second, within
   // two frames (the frames are taken on the frame thread's ~30 ms ticks).
   for (uint32_t t : shot_times) {
-    const std::string bytes = test::ReadFile(scratch / (std::to_string(t) + ".png"));
-    auto shot = DecodePng(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    auto shot = test::ReadPng(folder / (std::to_string(t) + ".png"));
     ASSERT_TRUE(shot.has_value()) << t;
     const double seconds = (t - start) / 1000.0;
     const double expected = 1280 * (seconds - std::floor(seconds));
@@ -87,7 +78,7 @@ TEST(DemoMovie, TheOpeningMoviePlaysThroughIntoTheTitle) {
 
   // The sound track (a chord with a bell each second) is in the mix while the movie plays; the
   // logo was cut before its music, so the stretch before the movie is silent.
-  const std::string wav = test::ReadFile(scratch / "mix.wav");
+  const std::string wav = test::ReadFile(folder / "mix.wav");
   ASSERT_GT(wav.size(), 44u + 44100 * 4 * 8);
   std::vector<int16_t> mix((wav.size() - 44) / 2);
   std::memcpy(mix.data(), wav.data() + 44, mix.size() * 2);
