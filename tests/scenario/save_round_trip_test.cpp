@@ -1,12 +1,36 @@
-// The demo game saved at many points of its story and effects scenes, each loaded by a fresh run
-// of the program: the picture after the load's fade is the one the save left, and what the game
-// does from there is what the run that never stopped did.
+// The demo game saved at thirteen points of its story and effects scenes (demo/play.input's run),
+// each loaded by a fresh start of the program: the picture after the load's fade is the one the
+// save left, a save made right after the load writes the same file, and what the game does from
+// there is what the run that never stopped did.
+//
+// How a point is played: the recorded run, saving at the point by window 0's quick-save button
+// (where the framed window shows) or else by the quick-save command itself (what `float` 7 runs;
+// the frameless window has no quick buttons and the scenes without a window none at all). The save
+// folder as the save left it is kept (the rest of the run saves the quick slot again at the street
+// scene). The fresh start gets that folder, goes to the title, and loads the quick slot as the
+// load screen does; the player's input from the save on comes as long after the load as it came
+// after the save.
+//
+// What the file does not hold, so what is not compared (and why):
+// - The message font (`fnt`): the story sets it before its first page; the fresh run sets the
+//   font of the point before it loads, as a game with one font would at its start.
+// - The clock inside an animation: the page prompt's frames, Aoi's blink and Ren's waving keep
+//   their frame index and pattern (the re-save after the load shows it), not the time within
+//   the frame; their rectangles are left out of the picture comparison.
+// - The raster wave's phase and the weather particles: raster state and type, weather state and
+//   kind are held, the phase and the particle positions are not (the weather starts again from
+//   its first placement); those two pictures are not compared at all.
+// - The rest of a timed wait: the script goes on when the fade ends; at those points the times
+//   are not compared, and the order is compared for the script and for each sound channel
+//   apart (the voice and the music run on their own clocks).
+// - A voice or effect playing at the save: the load starts again only the music and the ambient
+//   sound, so that voice's end is not in the loaded run.
+// - Auto mode: a player setting of the system file, not of the slot; the point on the last page
+//   saves before the auto button is clicked and the click comes after the load.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -16,8 +40,8 @@
 
 #include "app/app_base.h"
 #include "app/game_parts.h"
+#include "app/save_game.h"
 #include "commands/quick_save.h"
-#include "graphics/image_png.h"
 #include "persist/save_slot.h"
 #include "support/headless_test.h"
 #include "text/text_system.h"
@@ -83,12 +107,6 @@ std::string Script(const std::vector<Event>& events, uint32_t from, int64_t shif
   return out;
 }
 
-std::string Dump(const Records& records) {
-  std::string out;
-  for (const auto& r : records) out += r.dump() + "\n";
-  return out;
-}
-
 struct Rect {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // x1, y1 exclusive; empty: nothing
   bool Holds(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
@@ -104,14 +122,15 @@ struct Point {
   Font font;        // the message font the story had set at the save
   Rect unheld;      // a part of the picture whose state the file does not hold
   bool timed_wait;  // a `wait` runs at the save
+  bool snowing = false;
 };
 
 struct Outcome {
-  Records after;                   // the records that follow the save (the load)
-  std::vector<uint64_t> times;     // their times, normalised
-  std::vector<uint32_t> picture;   // the picture saved (shown after the load's fade)
-  std::set<std::string> restarted; // sounds the load started again
-  uint64_t at = 0;                 // the save's (the load's) time
+  Records after;                  // the records that follow the save (the load)
+  std::vector<uint64_t> times;    // their times, normalised
+  std::vector<uint32_t> picture;  // the picture saved (shown after the load's fade)
+  int32_t weather = 0;            // the weather state in the file
+  uint64_t at = 0;                // the save's (the load's) time
 };
 
 constexpr uint32_t kUntil = 34000;  // past the effects scene and the return to the title
@@ -147,7 +166,8 @@ class SaveRoundTrip : public ::testing::Test {
       // then goes back to the sky, so the button is drawn unlit in the picture.
       events.push_back({point.at, "click 510 694"});
       events.push_back({point.at + 100, "move 640 200"});
-      std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.t < b.t; });
+      std::stable_sort(events.begin(), events.end(),
+                       [](const Event& a, const Event& b) { return a.t < b.t; });
     }
     Outcome out;
     Records before;
@@ -204,14 +224,41 @@ class SaveRoundTrip : public ::testing::Test {
     const size_t before = p.records().size();
     EXPECT_EQ(p.nem().LoadGame(kQuickSaveSlot, 0), 1);
     out.at = p.now();
+    // Everything the file holds is back: a save made now writes the same bytes (but for the wait
+    // state, which the fade holds at 1 until it gives the saved one back, and the voice).
+    {
+      const std::string bytes = test::ReadFile(kept + "/file101.dat");
+      const auto file = DecodeSlot(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+      EXPECT_TRUE(file.has_value());
+      SaveSnapshot now = CaptureSnapshot(p.nem());
+      if (file) {
+        out.weather = file->looks.weather_state;
+        EXPECT_EQ(now.wait_state, 1);
+        now.wait_state = file->wait_state;
+        now.text_continues = file->text_continues;
+        // The load stops every sound and starts again only the music and the ambient sound.
+        now.voice_or_effect = file->voice_or_effect;
+        // An ambient sound stopped by `envoff` leaves its loop mode without a name in the file;
+        // with no name there is nothing to start again.
+        if (file->ambient.name.empty()) now.ambient = file->ambient;
+        // The windows' opacity copy is the current setting after a load, not the file's.
+        for (size_t i = 0; i < now.windows.size() && i < file->windows.size(); ++i)
+          now.windows[i].opacity = file->windows[i].opacity;
+        // A sprite without a picture comes back with animation position 0 (a position is kept
+        // only within the picture's patterns).
+        for (size_t i = 0; i < now.sprites.size() && i < file->sprites.size(); ++i)
+          if (file->sprites[i].name.empty()) now.sprites[i].pattern = file->sprites[i].pattern;
+      }
+      const std::vector<uint8_t> again = EncodeSlot(now);
+      EXPECT_EQ(std::string(again.begin(), again.end()), bytes) << "the state the file holds is restored";
+    }
     // The load fade takes 500 ms; the first frames after it show the saved picture.
     p.RunTo(out.at + 520);
     out.picture = p.picture();
     p.RunTo(kUntil + shift);
     const Records all = p.records();
     size_t i = before;
-    for (; i < all.size() && all[i]["ev"] != "load"; ++i)
-      if (all[i]["ev"] == "sound" && all[i]["op"] == "play") out.restarted.insert(all[i]["name"].get<std::string>());
+    while (i < all.size() && all[i]["ev"] != "load") ++i;
     for (size_t k = i + 1; k < all.size(); ++k) {
       out.after.push_back(all[k]);
       out.times.push_back(static_cast<uint64_t>(all[k]["t"].get<int64_t>() - shift));
@@ -236,20 +283,25 @@ std::vector<std::string> WithoutTimes(const Records& records) {
 }
 
 TEST_F(SaveRoundTrip, TenPointsOfTheDemo) {
+  // Rectangles whose look depends on a clock the file does not keep (see the top of the file).
+  constexpr Rect kPagePrompt{1160, 610, 1240, 690};  // the page prompt's animation
+  constexpr Rect kAoiEyes{580, 240, 700, 290};       // Aoi's blink
+  constexpr Rect kRen{900, 200, 1110, 680};          // Ren's waving pattern
+  constexpr Rect kAll{0, 0, kWidth, 720};
   const Point points[] = {
-      {"the title line at its pause", 4800, Save::kButton, Font::kTitleLine, {}, false},
-      {"Aoi's page at its prompt", 6000, Save::kButton, Font::kStory, {}, false},
-      {"Ren's page in the frameless window", 7800, Save::kCommand, Font::kStory, {}, false},
-      {"the first narration page", 9300, Save::kCommand, Font::kStory, {}, false},
-      {"the second narration page", 10800, Save::kCommand, Font::kStory, {}, false},
+      {"the title line at its pause", 4800, Save::kButton, Font::kTitleLine, kAoiEyes, false},
+      {"Aoi's page at its prompt", 6000, Save::kButton, Font::kStory, kPagePrompt, false},
+      {"Ren's page in the frameless window", 7800, Save::kCommand, Font::kStory, kPagePrompt, false},
+      {"the first narration page", 9300, Save::kCommand, Font::kStory, kPagePrompt, false},
+      {"the second narration page", 10800, Save::kCommand, Font::kStory, kPagePrompt, false},
       {"Ren's question at its pause", 12300, Save::kCommand, Font::kStory, {}, false},
       {"at the choice", 14000, Save::kCommand, Font::kStory, {}, false},
-      {"after the choice", 19500, Save::kCommand, Font::kStory, {}, false},
-      {"the last page, before auto mode", 21500, Save::kCommand, Font::kStory, {}, false},
-      {"the last page with auto mode on", 22400, Save::kCommand, Font::kStory, {}, false},
-      {"the street scene with its music, Ren waving", 23100, Save::kCommand, Font::kStory, {}, true},
-      {"the fireworks under the raster wave", 24000, Save::kCommand, Font::kStory, {}, true},
-      {"the effects scene in the snow", 28000, Save::kCommand, Font::kStory, {}, true},
+      {"after the choice", 19500, Save::kCommand, Font::kStory, kPagePrompt, false},
+      {"the last page, before auto mode", 21500, Save::kCommand, Font::kStory, kPagePrompt, false},
+      {"the street scene with its music, Ren waving", 23100, Save::kCommand, Font::kStory, kRen, true},
+      {"the fireworks under the raster wave", 24000, Save::kCommand, Font::kStory, kAll, true},
+      {"the effects scene in the snow", 29700, Save::kCommand, Font::kStory, kAll, true, true},
+      {"the effects scene's last pause", 32450, Save::kCommand, Font::kStory, {}, true},
   };
   for (const Point& point : points) {
     SCOPED_TRACE(point.what);
@@ -257,6 +309,7 @@ TEST_F(SaveRoundTrip, TenPointsOfTheDemo) {
     const Outcome saved = Uninterrupted(point, events);
     ASSERT_GT(saved.at, 0u);
     const Outcome loaded = Loaded(point, events, saved.at);
+    EXPECT_EQ(loaded.weather, point.snowing ? 1 : 0) << "the weather is in the file";
     ASSERT_EQ(saved.picture.size(), loaded.picture.size());
     size_t diff = 0;
     Rect box{kWidth, 720, 0, 0};
@@ -266,21 +319,29 @@ TEST_F(SaveRoundTrip, TenPointsOfTheDemo) {
       ++diff;
       box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x + 1), std::max(box.y1, y + 1)};
     }
-    EXPECT_EQ(diff, 0u) << "differing pixels in " << box.x0 << "," << box.y0 << " - " << box.x1 << "," << box.y1;
-    EXPECT_EQ(WithoutTimes(loaded.after), WithoutTimes(saved.after));
-    int64_t worst = 0;
-    for (size_t i = 0; i < std::min(saved.times.size(), loaded.times.size()); ++i)
-      worst = std::max(worst, std::abs(static_cast<int64_t>(saved.times[i]) - static_cast<int64_t>(loaded.times[i])));
-    std::printf("%s: saved %llu loaded %llu diff %zu box %d %d %d %d worst %lld restarted %zu\n", point.what,
-                (unsigned long long)saved.at, (unsigned long long)loaded.at, diff, box.x0, box.y0, box.x1, box.y1,
-                (long long)worst, loaded.restarted.size());
-    if (std::getenv("RT_PNG")) {
-      for (int k = 0; k < 2; ++k) {
-        Bitmap32 b{1280, 720, k ? loaded.picture : saved.picture};
-        auto png = EncodePng(b);
-        test::WriteFile(std::string("/tmp/rt_") + std::to_string(point.at) + (k ? "_loaded" : "_saved") + ".png",
-                        std::string(png->begin(), png->end()));
-      }
+    EXPECT_EQ(diff, 0u) << "differing pixels in " << box.x0 << "," << box.y0 << " - " << box.x1 << ","
+                        << box.y1;
+    if (!point.timed_wait) {
+      EXPECT_EQ(WithoutTimes(loaded.after), WithoutTimes(saved.after));
+      // The player's input comes as long after the load as it came after the save, and so does
+      // what it makes the game do, to within two frames (the frames fall differently in the
+      // two runs).
+      ASSERT_EQ(loaded.times.size(), saved.times.size());
+      for (size_t i = 0; i < saved.times.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(loaded.times[i]), static_cast<double>(saved.times[i]), 34.0)
+            << saved.after[i].dump();
+    } else {
+      // The rest of a timed wait is not in the file: the script goes on from the end of the
+      // fade, while the music and a voice started since run on their own clocks. The script's
+      // records go the same way in order, and so do the records of each sound channel.
+      auto part = [](const Records& r, int channel) {
+        Records out;
+        for (const auto& x : r)
+          if (channel < 0 ? x["ev"] != "sound" : x["ev"] == "sound" && x["ch"] == channel) out.push_back(x);
+        return WithoutTimes(out);
+      };
+      for (int channel = -1; channel < 19; ++channel)
+        EXPECT_EQ(part(loaded.after, channel), part(saved.after, channel)) << "channel " << channel;
     }
   }
 }
