@@ -282,6 +282,8 @@ SaveSnapshot CaptureSnapshot(CNemBase& nem) {
   looks.fill_colour = static_cast<int32_t>(nem.scene.fill_colour);
   looks.readal = s.readal;
   looks.cancel_result = nem.buttons.cancel_result;
+  looks.weather_state = nem.scene.weather.state();
+  looks.weather_kind = nem.scene.weather.kind();
   looks.overlay_state = nem.looks.overlay_state();
   looks.overlay_name = nem.looks.overlay_name();
   looks.overlay_dx = nem.looks.overlay_dx();
@@ -384,6 +386,8 @@ int LoadGame(CNemBase& nem, int slot, bool confirm) {
   nem.scene.fill_colour = static_cast<uint32_t>(snap.looks.fill_colour);
   s.readal = snap.looks.readal;
   nem.buttons.cancel_result = snap.looks.cancel_result;
+  // The weather starts again from its first placement (the particles are not in the file).
+  nem.scene.weather.Restore(snap.looks.weather_state, snap.looks.weather_kind);
   nem.looks.RestoreOverlay(snap.looks.overlay_state, snap.looks.overlay_name, snap.looks.overlay_dx,
                            snap.looks.overlay_dy);
 

@@ -270,6 +270,9 @@ void TextSystem::MarkWindowsClosed() {
 }
 
 void TextSystem::RestoreWindows(std::vector<MessageWindow> windows, int32_t current) {
+  // A table from a save needs the shared pictures (the name plate and the cells) as a table made
+  // by `wnd` does: a fresh run that loads before its first `wnd` has not read them yet.
+  if (!windows.empty()) LoadCells();
   // The saved records hold the names and placements; the pixels are read again.
   auto reload = [this](ImageRecord& record) {
     if (record.name.empty()) return;
