@@ -24,7 +24,8 @@
 //   are not compared, and the order is compared for the script and for each sound channel
 //   apart (the voice and the music run on their own clocks).
 // - A voice or effect playing at the save: the load starts again only the music and the ambient
-//   sound, so that voice's end is not in the loaded run.
+//   sound, so that voice's end is not in the loaded run, and the speaker's mouth rests (its
+//   lip-sync rectangle is left out).
 // - Auto mode: a player setting of the system file, not of the slot; the point on the last page
 //   saves before the auto button is clicked and the click comes after the load.
 #include <gtest/gtest.h>
@@ -119,9 +120,9 @@ struct Point {
   const char* what;
   uint32_t at;  // when the save is made, in the time of the recorded run
   Save by;
-  Font font;        // the message font the story had set at the save
-  Rect unheld;      // a part of the picture whose state the file does not hold
-  bool timed_wait;  // a `wait` runs at the save
+  Font font;                 // the message font the story had set at the save
+  std::vector<Rect> unheld;  // parts of the picture whose state the file does not hold
+  bool timed_wait;           // a `wait` runs at the save
   bool snowing = false;
 };
 
@@ -286,21 +287,22 @@ TEST_F(SaveRoundTrip, TenPointsOfTheDemo) {
   // Rectangles whose look depends on a clock the file does not keep (see the top of the file).
   constexpr Rect kPagePrompt{1160, 610, 1240, 690};  // the page prompt's animation
   constexpr Rect kAoiEyes{580, 240, 700, 290};       // Aoi's blink
+  constexpr Rect kAoiMouth{615, 300, 665, 340};      // her lip sync (a voice is not played again)
   constexpr Rect kRen{900, 200, 1110, 680};          // Ren's waving pattern
   constexpr Rect kAll{0, 0, kWidth, 720};
   const Point points[] = {
-      {"the title line at its pause", 4800, Save::kButton, Font::kTitleLine, kAoiEyes, false},
-      {"Aoi's page at its prompt", 6000, Save::kButton, Font::kStory, kPagePrompt, false},
-      {"Ren's page in the frameless window", 7800, Save::kCommand, Font::kStory, kPagePrompt, false},
-      {"the first narration page", 9300, Save::kCommand, Font::kStory, kPagePrompt, false},
-      {"the second narration page", 10800, Save::kCommand, Font::kStory, kPagePrompt, false},
+      {"the title line at its pause", 4800, Save::kButton, Font::kTitleLine, {kAoiEyes}, false},
+      {"Aoi's page at its prompt", 6000, Save::kButton, Font::kStory, {kPagePrompt, kAoiMouth}, false},
+      {"Ren's page in the frameless window", 7800, Save::kCommand, Font::kStory, {kPagePrompt}, false},
+      {"the first narration page", 9300, Save::kCommand, Font::kStory, {kPagePrompt}, false},
+      {"the second narration page", 10800, Save::kCommand, Font::kStory, {kPagePrompt}, false},
       {"Ren's question at its pause", 12300, Save::kCommand, Font::kStory, {}, false},
       {"at the choice", 14000, Save::kCommand, Font::kStory, {}, false},
-      {"after the choice", 19500, Save::kCommand, Font::kStory, kPagePrompt, false},
-      {"the last page, before auto mode", 21500, Save::kCommand, Font::kStory, kPagePrompt, false},
-      {"the street scene with its music, Ren waving", 23100, Save::kCommand, Font::kStory, kRen, true},
-      {"the fireworks under the raster wave", 24000, Save::kCommand, Font::kStory, kAll, true},
-      {"the effects scene in the snow", 29700, Save::kCommand, Font::kStory, kAll, true, true},
+      {"after the choice", 19500, Save::kCommand, Font::kStory, {kPagePrompt}, false},
+      {"the last page, before auto mode", 21500, Save::kCommand, Font::kStory, {kPagePrompt}, false},
+      {"the street scene with its music, Ren waving", 23100, Save::kCommand, Font::kStory, {kRen}, true},
+      {"the fireworks under the raster wave", 24000, Save::kCommand, Font::kStory, {kAll}, true},
+      {"the effects scene in the snow", 29700, Save::kCommand, Font::kStory, {kAll}, true, true},
       {"the effects scene's last pause", 32450, Save::kCommand, Font::kStory, {}, true},
   };
   for (const Point& point : points) {
@@ -315,7 +317,9 @@ TEST_F(SaveRoundTrip, TenPointsOfTheDemo) {
     Rect box{kWidth, 720, 0, 0};
     for (size_t i = 0; i < saved.picture.size(); ++i) {
       const int x = static_cast<int>(i % kWidth), y = static_cast<int>(i / kWidth);
-      if (saved.picture[i] == loaded.picture[i] || point.unheld.Holds(x, y)) continue;
+      if (saved.picture[i] == loaded.picture[i] ||
+          std::ranges::any_of(point.unheld, [&](const Rect& r) { return r.Holds(x, y); }))
+        continue;
       ++diff;
       box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x + 1), std::max(box.y1, y + 1)};
     }
