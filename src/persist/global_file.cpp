@@ -122,6 +122,8 @@ Result<ReadMarks> ReadMarks::Decode(std::span<const uint8_t> bytes) {
     auto line = in.Word();
     if (!key || !type || !line) return Fail("readal.dat ends inside an entry");
     if (*type != '%') return Fail("readal.dat holds an entry of unknown type");
+    // An empty name would be written back as the end mark, losing every entry after it.
+    if (key->empty()) return Fail("readal.dat holds an entry without a name");
     marks.Mark(*key, *line);
   }
   return marks;

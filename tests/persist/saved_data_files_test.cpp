@@ -168,6 +168,10 @@ TEST(ReadMarks, LayoutMarksAndDamage) {
   EXPECT_EQ(back->Get("b,c,d"), 3);
   EXPECT_FALSE(ReadMarks::Decode(std::span(bytes).first(bytes.size() - 4)).has_value());
   EXPECT_FALSE(ReadMarks::Decode({}).has_value());
+  // An entry whose name is empty (a zero byte, then more than zeros) is refused: written back it
+  // would read as the end mark.
+  const std::vector<uint8_t> nameless = {0, 'x', 0, 0, '%', 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_FALSE(ReadMarks::Decode(nameless).has_value());
 }
 
 TEST(FileStore, ReplacesWholeAndLeavesNoTemporaryFile) {
